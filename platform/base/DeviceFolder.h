@@ -1,0 +1,15 @@
+// Where the phone keeps everything: $TESSARO_DEVICE, else $XDG_STATE_HOME/tessaro/device,
+// else ~/.local/state/tessaro/device. Every service finds its files here.
+#pragma once
+
+#include <filesystem>
+
+namespace tessaro::device {
+
+// The device folder (created, with its run/ folder, when missing).
+std::filesystem::path folder();
+// Overrides the folder for this process (tests, --device). Empty path: back to the
+// environment rule.
+void setFolder(const std::filesystem::path& path);
+
+}  // namespace tessaro::device

@@ -1,0 +1,46 @@
+// Threads, events, waits, sleeps, the tick count, handles and the last error: the
+// Win32-shaped kernel surface the programs call. Every timed wait, sleep and tick goes
+// through the one clock of Clock.h.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
+
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define MAXIMUM_WAIT_OBJECTS 64u
+#define STILL_ACTIVE 0x00000103u
+#define CREATE_SUSPENDED 0x00000004u
+
+// Threads. The handle is waitable and becomes signalled when the thread function returns.
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
+                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
+                    DWORD dwCreationFlags, LPDWORD lpThreadId);
+BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
+DWORD GetCurrentThreadId();
+DWORD GetCurrentProcessId();
+
+// Events. A named event is shared by name inside the process: a second create of the
+// same name opens the same event (GetLastError() == ERROR_ALREADY_EXISTS) and ignores
+// the reset mode and initial state it was given.
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
+                    BOOL bInitialState, LPCWSTR lpName);
+BOOL SetEvent(HANDLE hEvent);
+BOOL ResetEvent(HANDLE hEvent);
+
+// Waits. Wait-any serves the lowest signalled index; an auto-reset event is reset by the
+// wait that is satisfied by it. A bad or closed handle gives WAIT_FAILED.
+DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
+                             DWORD dwMilliseconds);
+
+void Sleep(DWORD dwMilliseconds);
+// Milliseconds since the clock started, 32 bits, wrapping.
+DWORD GetTickCount();
+
+BOOL CloseHandle(HANDLE hObject);
+DWORD GetLastError();
+void SetLastError(DWORD dwErrCode);
