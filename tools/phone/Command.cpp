@@ -40,3 +40,21 @@ void expectArgs(const Args& args, std::size_t min, std::size_t max, const std::s
 }
 
 }  // namespace tessaro::phone
+
+namespace tessaro::phone {
+namespace {
+std::vector<StateSectionSpec>& sections() {
+    static std::vector<StateSectionSpec> list;
+    return list;
+}
+}  // namespace
+
+StateSection::StateSection(std::string title, std::function<void()> print) {
+    sections().push_back({std::move(title), std::move(print)});
+    std::sort(sections().begin(), sections().end(),
+              [](const StateSectionSpec& a, const StateSectionSpec& b) { return a.title < b.title; });
+}
+
+const std::vector<StateSectionSpec>& allStateSections() { return sections(); }
+
+}  // namespace tessaro::phone

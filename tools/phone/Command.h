@@ -39,3 +39,19 @@ unsigned long parseNumber(const std::string& text, const std::string& what);
 void expectArgs(const Args& args, std::size_t min, std::size_t max, const std::string& usage);
 
 }  // namespace tessaro::phone
+
+namespace tessaro::phone {
+
+// A section of `tessaro-phone state`: command files that know a part of the device (the
+// tuner, the screen) register one, and `state` prints them all in name order.
+class StateSection {
+public:
+    StateSection(std::string title, std::function<void()> print);
+};
+struct StateSectionSpec {
+    std::string title;
+    std::function<void()> print;
+};
+const std::vector<StateSectionSpec>& allStateSections();
+
+}  // namespace tessaro::phone

@@ -1,6 +1,7 @@
 // tessaro-phone: the console of the simulated phone. It plays the phone's other programs
 // by writing their registry values, drives input and prints the device's state.
 #include "platform/base/DeviceFolder.h"
+#include "platform/device/NewPhone.h"
 #include "tools/phone/Command.h"
 
 #include <cstdio>
@@ -50,6 +51,12 @@ int main(int argc, char** argv) {
                 std::printf("usage: tessaro-phone %s\n\n%s\n", command.synopsis.c_str(), command.help.c_str());
                 return 0;
             }
+        }
+        // The console always acts on a set-up phone, like the phone's own programs.
+        std::string setupError;
+        if (!tessaro::device::ensureNewPhone(&setupError)) {
+            std::fprintf(stderr, "tessaro-phone: %s\n", setupError.c_str());
+            return 1;
         }
         try {
             return command.run(rest);
