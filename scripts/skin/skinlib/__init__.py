@@ -1,0 +1,1 @@
+"""Building blocks of the skin generator: file writers, rasters and drawing helpers."""
