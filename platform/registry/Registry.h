@@ -42,22 +42,30 @@ using HREGNOTIFY = HANDLE;
 using REGISTRYNOTIFYCALLBACK = void (*)(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData,
                                         const UINT cbData);
 
-// Missing value: HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); wrong type: E_INVALIDARG
-// (HRESULT_FROM_WIN32(ERROR_INVALID_DATA)); store unusable: E_FAIL after a debug line.
+// Missing value: HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); wrong type:
+// HRESULT_FROM_WIN32(ERROR_INVALID_DATA); bad arguments (unknown root, null pointer, a key
+// over 1024 or a name over 255 characters, a string over 65535): E_INVALIDARG; store
+// unusable (corrupt, locked past the busy timeout): E_FAIL after a debug line, with the
+// reason in tessaro::registry::storeError() (RegistryStatus.h).
 HRESULT RegistryGetDWORD(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD* pdwData);
 HRESULT RegistrySetDWORD(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD dwData);
-// Copies at most cchData-1 characters and always terminates (cchData 0 is E_INVALIDARG).
-// A longer value is cut and gives HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER).
+// Copies at most cchData-1 characters and always terminates (cchData 0 is E_INVALIDARG);
+// on failure the buffer holds an empty string. A longer value is cut and gives
+// HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER).
 HRESULT RegistryGetString(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPWSTR pszData,
                           UINT cchData);
 HRESULT RegistrySetString(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPCWSTR pszData);
 HRESULT RegistryDeleteValue(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName);
 
 // REG_CT_ANYCHANGE with dwMask: the callback runs on the process's notification thread
-// when (old & mask) != (new & mask) for a DWORD, when a string value changes, when the
-// value is created, and (with cbData 0) when it is deleted.
+// when (old & mask) != (new & mask) for a DWORD, when a string value changes (the mask
+// does not apply to strings), when the value is created, and (with cbData 0) when it is
+// deleted; for every such write of any process, in commit order. A null pCondition is
+// any change; other comparison types are E_NOTIMPL.
 HRESULT RegistryNotifyCallback(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName,
                                REGISTRYNOTIFYCALLBACK pfnCallback, DWORD dwUserData,
                                NOTIFICATIONCONDITION* pCondition, HREGNOTIFY* phNotify);
-// After it returns the callback of that handle does not run again.
+// After it returns the callback of that handle does not run again: called from another
+// thread while that callback runs, it waits for the callback to return; called from inside
+// a callback it does not wait. A bad handle is HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE).
 HRESULT RegistryCloseNotification(HREGNOTIFY hNotify);

@@ -1,0 +1,113 @@
+// One SQLite connection to registry.db with its prepared statements. A connection is used
+// by one thread at a time (the store's lock, or the notification thread that owns it).
+#pragma once
+
+#include "platform/registry/Value.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tessaro::registry {
+
+enum class Sql {
+    Begin,
+    BeginImmediate,
+    Commit,
+    Rollback,
+    SelectValue,
+    UpsertValue,
+    DeleteValue,
+    InsertChange,
+    PruneChanges,
+    MinSeq,
+    MaxSeq,
+    ChangesSince,
+    ListValues,
+    Count
+};
+
+// A bound, stepping use of a prepared statement. It resets the statement when it goes out
+// of scope: a statement left un-reset keeps its read snapshot, so the connection would
+// never see another process's writes again.
+class Query {
+public:
+    explicit Query(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(int index, std::int64_t value);
+    Query& bind(int index, const std::string& text);
+    Query& bindNull(int index);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+
+    std::int64_t integer(int column) const;
+    std::string text(int column) const;
+    bool isNull(int column) const;
+    // A value from three columns: type, number, text.
+    Value value(int firstColumn) const;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+class Connection {
+public:
+    // Opens (creating when missing) the registry at `path`: WAL mode, the busy handler and
+    // the tables. Returns null after reporting the failure; `hr` gets its HRESULT.
+    static std::unique_ptr<Connection> open(const std::filesystem::path& path, HRESULT& hr);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    Query query(Sql which);
+    std::int64_t lastInsertId() const;
+    // Reports the connection's current error for result code rc; returns E_FAIL.
+    HRESULT fail(int rc);
+    // Forgets the connection without closing it (a forked child must not close the
+    // parent's connection: closing can checkpoint and delete the WAL under the parent).
+    void abandon();
+
+    // After a failure that a corrupt, unreadable or vanished file causes, the connection is
+    // worth reopening; a busy database is retried on the same connection.
+    bool broken() const { return broken_; }
+
+private:
+    Connection(sqlite3* db, std::filesystem::path path);
+    HRESULT setUp();
+
+    sqlite3* db_;
+    std::filesystem::path path_;
+    std::array<sqlite3_stmt*, static_cast<std::size_t>(Sql::Count)> statements_{};
+    // State of the busy handler's current wait.
+    std::int64_t busySinceUs_ = 0;
+    bool broken_ = false;
+    friend int busyHandler(void*, int);
+};
+
+// Rolls back on scope exit unless committed.
+class Transaction {
+public:
+    Transaction(Connection& connection, bool immediate) : connection_(connection), immediate_(immediate) {}
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    HRESULT begin();
+    HRESULT commit();
+
+private:
+    Connection& connection_;
+    bool immediate_;
+    bool active_ = false;
+};
+
+}  // namespace tessaro::registry
