@@ -22,12 +22,13 @@ std::filesystem::path fromEnvironment() {
 
 }  // namespace
 
+std::filesystem::path folderPath() {
+    std::lock_guard lock(g_mutex);
+    return g_override.empty() ? fromEnvironment() : g_override;
+}
+
 std::filesystem::path folder() {
-    std::filesystem::path dir;
-    {
-        std::lock_guard lock(g_mutex);
-        dir = g_override.empty() ? fromEnvironment() : g_override;
-    }
+    std::filesystem::path dir = folderPath();
     std::error_code ec;
     std::filesystem::create_directories(dir / "run", ec);
     ::chmod((dir / "run").c_str(), 0700);

@@ -8,6 +8,8 @@ namespace tessaro::device {
 
 // The device folder (created, with its run/ folder, when missing).
 std::filesystem::path folder();
+// The same path, computed without touching the disk (cheap enough for every debug line).
+std::filesystem::path folderPath();
 // Overrides the folder for this process (tests, --device). Empty path: back to the
 // environment rule.
 void setFolder(const std::filesystem::path& path);
