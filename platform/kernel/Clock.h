@@ -2,6 +2,7 @@
 // on the steady clock; a test installs the virtual clock and moves it forward by hand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tessaro::kernel {
@@ -17,6 +18,12 @@ void advanceVirtualClock(std::uint64_t ms);
 // Back to the steady clock (time continues from the current virtual reading).
 void useSteadyClock();
 bool virtualClockInstalled();
+
+// For tests that advance the clock from another thread: how many threads are now blocked
+// in a timed wait or sleep, and a real-time wait (up to realTimeoutMs) until at least
+// `count` of them are, so that an advance is sure to find the wait it is meant for.
+std::size_t timedWaiterCount();
+bool waitForTimedWaiters(std::size_t count, std::uint32_t realTimeoutMs = 10000);
 
 // RAII form for tests.
 class ScopedVirtualClock {

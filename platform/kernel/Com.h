@@ -5,6 +5,10 @@
 
 #define COINIT_MULTITHREADED 0x0
 #define COINIT_APARTMENTTHREADED 0x2
+// A second initialisation of a thread with the other threading model.
+#define RPC_E_CHANGED_MODE static_cast<HRESULT>(0x80010106u)
 
+// S_OK for the first initialisation of a thread, S_FALSE for each further one; every
+// successful call is balanced by one CoUninitialize.
 HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 void CoUninitialize();

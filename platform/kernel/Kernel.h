@@ -19,6 +19,10 @@ using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
                     DWORD dwCreationFlags, LPDWORD lpThreadId);
+// Starts a thread created with CREATE_SUSPENDED; answers the previous suspend count, or
+// (DWORD)-1 for a bad handle.
+DWORD ResumeThread(HANDLE hThread);
+// STILL_ACTIVE while the thread runs, then the value its function returned.
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();

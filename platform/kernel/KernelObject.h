@@ -12,7 +12,9 @@ namespace tessaro::kernel {
 class KernelObject {
 public:
     virtual ~KernelObject() = default;
-    // Called once by CloseHandle before the handle is removed from the table.
+    // Called by CloseHandle once per handle, just after that handle left the table (so
+    // no new lookup finds it), outside every kernel lock. An object entered under
+    // several handles is called once for each.
     virtual void onClose() {}
     // Waitable objects answer whether they are signalled and consume the signal of a
     // satisfied wait (auto-reset events). Both are called with the kernel lock held.

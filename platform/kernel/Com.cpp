@@ -1,0 +1,21 @@
+// No COM here: only the per-thread bookkeeping of initialise and uninitialise.
+#include "platform/kernel/Com.h"
+
+namespace {
+thread_local unsigned t_initCount = 0;
+thread_local DWORD t_model = 0;
+}  // namespace
+
+HRESULT CoInitializeEx(LPVOID, DWORD dwCoInit) {
+    const DWORD model = dwCoInit & COINIT_APARTMENTTHREADED;
+    if (t_initCount > 0 && model != t_model) return RPC_E_CHANGED_MODE;
+    if (t_initCount++ == 0) {
+        t_model = model;
+        return S_OK;
+    }
+    return S_FALSE;
+}
+
+void CoUninitialize() {
+    if (t_initCount > 0) --t_initCount;
+}

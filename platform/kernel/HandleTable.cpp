@@ -1,0 +1,90 @@
+// The process-wide handle table. Handle values count up and are never handed out twice,
+// so a stale handle can never reach an object that took its place.
+#include "platform/kernel/KernelObject.h"
+
+#include "platform/kernel/HandleTableDetail.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Waiters.h"
+
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace tessaro::kernel {
+namespace {
+
+constexpr std::uintptr_t kFirstHandle = 0x1000;
+constexpr std::uintptr_t kHandleStep = 4;
+
+struct HandleTable {
+    std::shared_mutex mutex;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
+    std::uintptr_t next = kFirstHandle;
+};
+
+// Never destroyed: detached threads may still close handles while the process exits.
+HandleTable& table() {
+    static HandleTable* t = new HandleTable;
+    return *t;
+}
+
+}  // namespace
+
+HANDLE registerObject(std::shared_ptr<KernelObject> object) {
+    if (!object) return nullptr;
+    auto& t = table();
+    std::unique_lock lock(t.mutex);
+    const std::uintptr_t value = t.next;
+    t.next += kHandleStep;
+    t.objects.emplace(value, std::move(object));
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> lookupObject(HANDLE handle) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+    auto& t = table();
+    std::shared_lock lock(t.mutex);
+    auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == t.objects.end() ? nullptr : it->second;
+}
+
+void notifyWaiters() {
+    std::lock_guard lock(detail::kernelMutex());
+    detail::wakeAllWaiters();
+}
+
+namespace detail {
+
+bool lookupMany(const HANDLE* handles, std::size_t count, std::shared_ptr<KernelObject>* out) {
+    auto& t = table();
+    std::shared_lock lock(t.mutex);
+    for (std::size_t i = 0; i < count; ++i) {
+        const HANDLE h = handles[i];
+        auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(h));
+        if (h == nullptr || h == INVALID_HANDLE_VALUE || it == t.objects.end()) return false;
+        out[i] = it->second;
+    }
+    return true;
+}
+
+}  // namespace detail
+}  // namespace tessaro::kernel
+
+BOOL CloseHandle(HANDLE hObject) {
+    std::shared_ptr<tessaro::kernel::KernelObject> object;
+    if (hObject != nullptr && hObject != INVALID_HANDLE_VALUE) {
+        auto& t = tessaro::kernel::table();
+        std::unique_lock lock(t.mutex);
+        auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(hObject));
+        if (it != t.objects.end()) {
+            object = std::move(it->second);
+            t.objects.erase(it);
+        }
+    }
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // Outside the table lock: a service may close further handles of its own here.
+    object->onClose();
+    return TRUE;
+}

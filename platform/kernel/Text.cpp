@@ -1,0 +1,90 @@
+#include "platform/kernel/Text.h"
+
+#include <algorithm>
+
+namespace tessaro::text {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::wstring toWide(std::string_view utf8) {
+    std::wstring out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out.push_back(static_cast<wchar_t>(lead));
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t c = 0;
+        char32_t minimum = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, c = lead & 0x1F, minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, c = lead & 0x0F, minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, c = lead & 0x07, minimum = 0x10000;
+        }
+        // A bad lead byte, or a sequence cut short, is one replacement character; the
+        // bytes after it are read again as the start of the next character.
+        std::size_t taken = 1;
+        bool valid = length != 0;
+        while (valid && taken < length) {
+            if (i + taken >= utf8.size() || !isContinuation(static_cast<unsigned char>(utf8[i + taken]))) {
+                valid = false;
+                break;
+            }
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + taken]) & 0x3F);
+            ++taken;
+        }
+        if (valid && (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
+        out.push_back(static_cast<wchar_t>(valid ? c : kReplacement));
+        i += taken;
+    }
+    return out;
+}
+
+std::string toUtf8(std::wstring_view wide) {
+    std::string out;
+    out.reserve(wide.size());
+    for (wchar_t w : wide) {
+        auto c = static_cast<char32_t>(w);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+void copyTo(wchar_t* dest, std::size_t cchDest, std::wstring_view src) {
+    if (!dest || cchDest == 0) return;
+    const std::size_t n = std::min(src.size(), cchDest - 1);
+    std::copy_n(src.data(), n, dest);
+    dest[n] = L'\0';
+}
+
+}  // namespace tessaro::text
