@@ -1,0 +1,276 @@
+// The program's socket: a listener thread accepts same-user peers and serves one frame
+// per connection; and the client side that every other call here uses.
+#include "platform/window/PeerChannel.h"
+
+#include "platform/base/DeviceFolder.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/window/WindowSystem.h"
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace tessaro::window {
+namespace {
+
+using namespace peer;
+
+std::mutex g_handlerMutex;
+PeerRequestHandler g_handler;
+std::atomic<int> g_connections{0};
+constexpr int kMaxConnections = 16;
+
+sockaddr_un addressOf(DWORD pid, bool& ok) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::string path = (runFolder() / (std::to_string(pid) + ".sock")).string();
+    ok = path.size() < sizeof(a.sun_path);
+    if (ok) std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    return a;
+}
+
+// Reads exactly n bytes, waiting at most timeoutMs for each part.
+bool readExact(int fd, void* buf, std::size_t n, int timeoutMs) {
+    auto* p = static_cast<char*>(buf);
+    while (n > 0) {
+        pollfd pfd{fd, POLLIN, 0};
+        int r = ::poll(&pfd, 1, timeoutMs);
+        if (r <= 0) return false;
+        ssize_t got = ::recv(fd, p, n, 0);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) continue;
+            return false;
+        }
+        p += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* buf, std::size_t n) {
+    auto* p = static_cast<const char*>(buf);
+    while (n > 0) {
+        ssize_t put = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (put <= 0) {
+            if (put < 0 && errno == EINTR) continue;
+            return false;
+        }
+        p += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool writeFrame(int fd, std::uint16_t kind, const std::string& payload) {
+    Header h{kMagic, kVersion, kind, static_cast<std::uint32_t>(payload.size())};
+    return writeAll(fd, &h, sizeof h) && writeAll(fd, payload.data(), payload.size());
+}
+
+bool readFrame(int fd, std::uint32_t limit, int timeoutMs, std::uint16_t& kind, std::string& payload) {
+    Header h{};
+    if (!readExact(fd, &h, sizeof h, timeoutMs)) return false;
+    if (h.magic != kMagic || h.version != kVersion || h.length > limit) return false;
+    payload.resize(h.length);
+    if (h.length && !readExact(fd, payload.data(), h.length, timeoutMs)) return false;
+    kind = h.kind;
+    return true;
+}
+
+bool samePeerUser(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    return cred.uid == ::geteuid();
+}
+
+bool isPublished(HWND h) {
+    std::lock_guard g(lock());
+    WindowPtr w = find(h);
+    return w && !w->parent && w->kind != WindowKind::MenuBar && !w->destroying;
+}
+
+// One request of a peer; false drops the connection without a reply.
+bool serve(std::uint16_t kind, const std::string& payload, std::string& reply) {
+    switch (kind) {
+    case kPing: {
+        if (!payload.empty()) return false;
+        reply = pack(static_cast<std::uint32_t>(::getpid()));
+        return true;
+    }
+    case kPost:
+    case kSend: {
+        MessageFrame f{};
+        if (payload.size() != sizeof f || !unpack(payload, f)) return false;
+        HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(f.hwnd));
+        bool allowed = isLocal(h) && isPublished(h) && allowsRemoteMessage(f.message);
+        if (kind == kPost) {
+            std::uint32_t status = allowed && PostMessageW(h, f.message, f.wParam, static_cast<LPARAM>(f.lParam)) ? kOk : kRefused;
+            reply = pack(status);
+        } else {
+            std::int64_t result = 0;
+            std::uint32_t status = kRefused;
+            if (allowed) {
+                result = SendMessageW(h, f.message, f.wParam, static_cast<LPARAM>(f.lParam));
+                status = kOk;
+            }
+            reply = pack(result) + pack(status);
+        }
+        return true;
+    }
+    case kDeactivate:
+        if (!payload.empty()) return false;
+        deactivateForOtherProgram();
+        reply = pack(static_cast<std::uint32_t>(kOk));
+        return true;
+    case kForeground: {
+        std::uint64_t hwnd = 0;
+        std::uint32_t owned = 0;
+        if (payload.size() != 12 || !unpack(payload, hwnd) || !unpack(payload, owned, 8)) return false;
+        HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(hwnd));
+        bool ok = isLocal(h) && isPublished(h) &&
+                  SetForegroundWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(hwnd | (owned ? 1 : 0))));
+        reply = pack(static_cast<std::uint32_t>(ok ? kOk : kRefused));
+        return true;
+    }
+    default: {
+        if (kind < kShellFirst) return false;
+        PeerRequestHandler handler;
+        {
+            std::lock_guard g(g_handlerMutex);
+            handler = g_handler;
+        }
+        if (!handler) {
+            reply = pack(static_cast<std::uint32_t>(kRefused)) + "this program has no screen";
+            return true;
+        }
+        return handler(kind, payload, reply);
+    }
+    }
+}
+
+void serveConnection(int fd) {
+    if (samePeerUser(fd)) {
+        std::uint16_t kind = 0;
+        std::string payload;
+        std::string reply;
+        if (readFrame(fd, kMaxRequest, 2000, kind, payload) && serve(kind, payload, reply))
+            writeFrame(fd, static_cast<std::uint16_t>(kind | kReplyBit), reply);
+    }
+    ::close(fd);
+    --g_connections;
+}
+
+void removeOwnSocket() {
+    std::error_code ec;
+    std::filesystem::remove(runFolder() / (std::to_string(::getpid()) + ".sock"), ec);
+    removeDirectoryEntries();
+}
+
+}  // namespace
+
+std::filesystem::path runFolder() { return tessaro::device::folder() / "run"; }
+
+void setPeerRequestHandler(PeerRequestHandler handler) {
+    std::lock_guard g(g_handlerMutex);
+    g_handler = std::move(handler);
+}
+
+bool allowsRemoteMessage(UINT msg) {
+    // Nothing whose parameters are pointers: another program's numbers are never
+    // dereferenced here.
+    if (msg >= WM_APP && msg <= 0xBFFF) return true;
+    return msg == WM_NULL || msg == WM_CLOSE || msg == WM_DESTROY || msg == WM_COMMAND;
+}
+
+void ensurePeerListener() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        bool ok;
+        sockaddr_un a = addressOf(static_cast<DWORD>(::getpid()), ok);
+        if (!ok) {
+            ::close(fd);
+            return;
+        }
+        ::unlink(a.sun_path);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::chmod(a.sun_path, 0600) != 0 ||
+            ::listen(fd, 16) != 0) {
+            ::close(fd);
+            return;
+        }
+        std::atexit(removeOwnSocket);
+        std::thread([fd] {
+            for (;;) {
+                int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0) {
+                    if (errno == EINTR || errno == ECONNABORTED) continue;
+                    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                        ::usleep(10000);
+                        continue;
+                    }
+                    return;
+                }
+                if (g_connections.load() >= kMaxConnections) {
+                    ::close(c);
+                    continue;
+                }
+                ++g_connections;
+                std::thread(serveConnection, c).detach();
+            }
+        }).detach();
+    });
+}
+
+std::optional<std::string> peerRequest(DWORD pid, std::uint16_t kind, const std::string& payload, DWORD timeoutMs) {
+    bool ok;
+    sockaddr_un a = addressOf(pid, ok);
+    if (!ok) return std::nullopt;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> result;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && samePeerUser(fd) &&
+        writeFrame(fd, kind, payload)) {
+        std::uint16_t replyKind = 0;
+        std::string reply;
+        if (readFrame(fd, kMaxReply, static_cast<int>(timeoutMs), replyKind, reply) &&
+            replyKind == static_cast<std::uint16_t>(kind | kReplyBit))
+            result = std::move(reply);
+    }
+    ::close(fd);
+    return result;
+}
+
+bool remotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    MessageFrame f{reinterpret_cast<std::uintptr_t>(normalise(hwnd)), msg, 0, wParam, lParam};
+    auto reply = peerRequest(processOf(hwnd), kPost, pack(f));
+    std::uint32_t status = 0;
+    return reply && unpack(*reply, status) && status == kOk;
+}
+
+LRESULT remoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    MessageFrame f{reinterpret_cast<std::uintptr_t>(normalise(hwnd)), msg, 0, wParam, lParam};
+    auto reply = peerRequest(processOf(hwnd), kSend, pack(f), 10000);
+    std::int64_t result = 0;
+    if (!reply || !unpack(*reply, result)) {
+        SetLastError(1400);
+        return 0;
+    }
+    return static_cast<LRESULT>(result);
+}
+
+bool requestRemoteForeground(HWND hwnd, bool withOwned) {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(normalise(hwnd));
+    std::uint32_t owned = withOwned ? 1 : 0;
+    auto reply = peerRequest(processOf(hwnd), kForeground, pack(h) + pack(owned));
+    std::uint32_t status = 0;
+    return reply && unpack(*reply, status) && status == kOk;
+}
+
+}  // namespace tessaro::window

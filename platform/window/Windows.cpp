@@ -1,0 +1,466 @@
+// Creating and destroying windows, and their attributes.
+#include "platform/kernel/Kernel.h"
+#include "platform/window/WindowSystem.h"
+
+#include <algorithm>
+#include <cwchar>
+
+using namespace tessaro::window;
+
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+
+namespace {
+
+RECT clientOf(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
+
+void resizeSurfacesLocked(Window& w) {
+    int cx = std::max<LONG>(0, w.rect.right - w.rect.left);
+    int cy = std::max<LONG>(0, w.rect.bottom - w.rect.top);
+    if (w.back.width() != cx || w.back.height() != cy) w.back.resize(cx, cy);
+    if (!w.parent && (w.front.width() != cx || w.front.height() != cy)) w.front.resize(cx, cy);
+}
+
+}  // namespace
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int cx, int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    ensureBuiltinClasses();
+    auto w = std::make_shared<Window>();
+    WNDCLASSW cls{};
+    {
+        std::lock_guard g(lock());
+        if (!lookupClassLocked(className, cls, w->className)) {
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return nullptr;
+        }
+        if (parent && !find(parent)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+    }
+    w->handle = makeHandle();
+    w->proc = cls.lpfnWndProc;
+    w->instance = instance;
+    w->style = style & ~WS_VISIBLE;
+    w->exStyle = exStyle;
+    w->title = windowName ? windowName : L"";
+    w->background = cls.hbrBackground;
+    w->classIcon = cls.hIcon;
+    w->queue = currentQueue();
+    bool child = (style & WS_CHILD) != 0;
+    if (child) {
+        w->parent = normalise(parent);
+        w->id = static_cast<int>(reinterpret_cast<std::uintptr_t>(menu));
+        w->kind = WindowKind::Control;
+        w->rect = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
+    } else {
+        w->owner = parent ? topLevelOf(parent) : nullptr;
+        if (x == CW_USEDEFAULT || cx == CW_USEDEFAULT) {
+            w->rect = defaultClientRect(style);
+        } else {
+            w->rect = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
+        }
+    }
+    if (style & WS_DISABLED) w->enabled = false;
+    if (w->proc == staticWindowProc) w->control = std::make_shared<StaticData>();
+    {
+        std::lock_guard g(lock());
+        resizeSurfacesLocked(*w);
+        insertWindowLocked(w);
+        if (!child) zOrder().insert(zOrder().begin(), w->handle);
+    }
+    HWND h = w->handle;
+    CREATESTRUCTW cs{param, instance, menu, parent, w->rect.bottom - w->rect.top, w->rect.right - w->rect.left,
+                     w->rect.top, w->rect.left, static_cast<LONG>(style), windowName, className, exStyle};
+    if (w->control) w->control->text = w->title;
+    if (callProc(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        destroyWindowHere(h);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!IsWindow(h)) return nullptr;
+    RECT rc = clientOf(*w);
+    callProc(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
+    if (!child) {
+        ensurePeerListener();
+        publishWindows();
+    }
+    if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
+    return h;
+}
+
+namespace tessaro::window {
+
+void destroyWindowHere(HWND hwnd) {
+    WindowPtr w;
+    std::vector<HWND> dependants;
+    {
+        std::lock_guard g(lock());
+        w = find(hwnd);
+        if (!w || w->destroying) return;
+        w->destroying = true;
+        for (auto& o : allWindowsLocked())
+            if (o->handle != hwnd && (o->parent == hwnd || o->owner == hwnd)) dependants.push_back(o->handle);
+    }
+    for (HWND d : dependants) DestroyWindow(d);
+    bool wasVisible;
+    {
+        std::lock_guard g(lock());
+        wasVisible = w->visible;
+        w->visible = false;
+        // A modal loop waiting on this dialog ends with it.
+        if (w->modal && !w->dialogEnded) {
+            w->dialogEnded = true;
+            w->queue->signal();
+        }
+    }
+    windowGoing(hwnd);
+    callProc(hwnd, WM_DESTROY, 0, 0);
+    callProc(hwnd, WM_NCDESTROY, 0, 0);
+    bool topLevel;
+    HWND top = nullptr;
+    {
+        std::lock_guard g(lock());
+        topLevel = !w->parent;
+        if (!topLevel) top = w->parent;
+        forgetWindowLocked(*w);
+        eraseWindowLocked(hwnd);
+    }
+    if (!topLevel && wasVisible) {
+        if (IsWindow(top)) rebuildFront(topLevelOf(top));
+    }
+    if (topLevel) publishWindows();
+    notifyScreen();
+}
+
+}  // namespace tessaro::window
+
+BOOL DestroyWindow(HWND hwnd) {
+    WindowPtr w = findLocked(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (w->queue->threadId != GetCurrentThreadId()) {
+        // Only the owner's thread destroys its windows; ask it and wait for it.
+        SendMessageW(w->handle, kInternalDestroy, 0, 0);
+        return IsWindow(w->handle) ? FALSE : TRUE;
+    }
+    destroyWindowHere(w->handle);
+    return TRUE;
+}
+
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        WindowPtr w = findLocked(hwnd);
+        if (!w || !w->background) return 0;
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, w->background);
+        return 1;
+    }
+    case WM_SETTEXT:
+        return SetWindowTextW(hwnd, reinterpret_cast<LPCWSTR>(lParam));
+    case WM_GETTEXT:
+        return GetWindowTextW(hwnd, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
+    case WM_GETTEXTLENGTH: {
+        WindowPtr w = findLocked(hwnd);
+        return w ? static_cast<LRESULT>(w->title.size()) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+BOOL IsWindow(HWND hwnd) {
+    if (!hwnd) return FALSE;
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    return w ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    while (w && w->visible) {
+        if (!w->parent) return TRUE;
+        w = find(w->parent);
+    }
+    return FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    return w && w->enabled ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+    WindowPtr w = findLocked(hwnd);
+    if (!w) return FALSE;
+    bool show = cmd != SW_HIDE && cmd != SW_MINIMIZE;
+    bool was;
+    {
+        std::lock_guard g(lock());
+        was = w->visible;
+        w->visible = show;
+        if (show && !was) {
+            addUpdateLocked(*w, nullptr, true);
+            if (!w->parent && w->kind != WindowKind::MenuBar) {
+                auto& z = zOrder();
+                z.erase(std::remove(z.begin(), z.end(), w->handle), z.end());
+                z.insert(z.begin(), w->handle);
+            }
+        }
+    }
+    if (was != show) {
+        if (w->parent && !show) rebuildFront(topLevelOf(w->parent));
+        bool activates = !w->parent && w->kind != WindowKind::MenuBar && cmd != SW_SHOWNA &&
+                         cmd != SW_SHOWNOACTIVATE && !(w->exStyle & WS_EX_NOACTIVATE);
+        if (show && activates && w->queue->threadId == GetCurrentThreadId()) activate(w->handle, WA_ACTIVE);
+        if (!show && !w->parent) windowGoing(w->handle);
+        notifyScreen();
+    }
+    return was ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    WindowPtr w = findLocked(hwnd);
+    if (!w) return FALSE;
+    bool wasDisabled;
+    {
+        std::lock_guard g(lock());
+        wasDisabled = !w->enabled;
+        w->enabled = enable != FALSE;
+    }
+    if (wasDisabled == (enable != FALSE)) {
+        PostMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    }
+    return wasDisabled ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND hwnd) {
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    if (!w) return nullptr;
+    return w->parent ? w->parent : w->owner;
+}
+
+HWND GetWindow(HWND hwnd, UINT cmd) {
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    if (!w) return nullptr;
+    if (cmd == GW_OWNER) return w->owner;
+    if (cmd == GW_CHILD) {
+        for (auto& o : allWindowsLocked())
+            if (o->parent == w->handle) return o->handle;
+        return nullptr;
+    }
+    if (cmd == GW_HWNDNEXT && !w->parent) {
+        auto& z = zOrder();
+        auto it = std::find(z.begin(), z.end(), w->handle);
+        if (it != z.end() && ++it != z.end()) return *it;
+    }
+    if (cmd == GW_HWNDFIRST && !w->parent && !zOrder().empty()) return zOrder().front();
+    return nullptr;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT r) {
+    if (!r) return FALSE;
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    if (!w) return FALSE;
+    *r = clientOf(*w);
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT r) {
+    if (!r) return FALSE;
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    if (!w) return FALSE;
+    RECT out = w->rect;
+    for (WindowPtr p = w->parent ? find(w->parent) : nullptr; p; p = p->parent ? find(p->parent) : nullptr) {
+        out.left += p->rect.left;
+        out.right += p->rect.left;
+        out.top += p->rect.top;
+        out.bottom += p->rect.top;
+    }
+    *r = out;
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+    WindowPtr w = findLocked(hwnd);
+    if (!w) return FALSE;
+    bool sized;
+    RECT client;
+    {
+        std::lock_guard g(lock());
+        RECT r = w->rect;
+        if (!(flags & SWP_NOMOVE)) {
+            r.right = x + (r.right - r.left);
+            r.bottom = y + (r.bottom - r.top);
+            r.left = x;
+            r.top = y;
+        }
+        if (!(flags & SWP_NOSIZE)) {
+            r.right = r.left + std::max(0, cx);
+            r.bottom = r.top + std::max(0, cy);
+        }
+        sized = (r.right - r.left) != (w->rect.right - w->rect.left) || (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+        bool moved = r.left != w->rect.left || r.top != w->rect.top;
+        w->rect = r;
+        resizeSurfacesLocked(*w);
+        client = clientOf(*w);
+        if (sized || moved) addUpdateLocked(*w, nullptr, true);
+    }
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+    if (sized) {
+        if (w->queue->threadId == GetCurrentThreadId())
+            callProc(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+        else
+            PostMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    }
+    if (w->parent) rebuildFront(topLevelOf(w->parent));
+    notifyScreen();
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL) {
+    return SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
+    WindowPtr w = findLocked(hwnd);
+    if (!w) return FALSE;
+    {
+        std::lock_guard g(lock());
+        w->title = text ? text : L"";
+        if (w->control) {
+            w->control->text = w->title;
+            addUpdateLocked(*w, nullptr, true);
+        }
+    }
+    if (!w->parent) {
+        publishWindows();
+        notifyScreen();
+    }
+    return TRUE;
+}
+
+int GetWindowTextW(HWND hwnd, LPWSTR out, int max) {
+    if (!out || max <= 0) return 0;
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    if (!w) {
+        out[0] = 0;
+        return 0;
+    }
+    std::size_t n = std::min<std::size_t>(w->title.size(), static_cast<std::size_t>(max - 1));
+    std::wmemcpy(out, w->title.data(), n);
+    out[n] = 0;
+    return static_cast<int>(n);
+}
+
+int GetClassNameW(HWND hwnd, LPWSTR out, int max) {
+    if (!out || max <= 0) return 0;
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    if (!w) return 0;
+    std::size_t n = std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(max - 1));
+    std::wmemcpy(out, w->className.data(), n);
+    out[n] = 0;
+    return static_cast<int>(n);
+}
+
+LONG_PTR GetWindowLongW(HWND hwnd, int index) {
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    if (!w) return 0;
+    bool dialog = w->kind == WindowKind::Dialog || w->kind == WindowKind::MessageBox;
+    switch (index) {
+    case GWL_USERDATA: return w->userData;
+    case GWL_STYLE: return static_cast<LONG_PTR>(w->style | (w->visible ? WS_VISIBLE : 0) | (w->enabled ? 0 : WS_DISABLED));
+    case GWL_EXSTYLE: return w->exStyle;
+    case GWL_ID: return w->id;
+    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case DWL_MSGRESULT: return dialog ? w->msgResult : 0;
+    case DWL_DLGPROC: return dialog ? reinterpret_cast<LONG_PTR>(w->dlgProc) : 0;
+    case DWL_USER: return dialog ? w->dlgUser : 0;
+    default: return 0;
+    }
+}
+
+LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    if (!w) return 0;
+    bool dialog = w->kind == WindowKind::Dialog || w->kind == WindowKind::MessageBox;
+    LONG_PTR old = 0;
+    switch (index) {
+    case GWL_USERDATA: old = w->userData; w->userData = value; break;
+    case GWL_STYLE: old = w->style; w->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_DISABLED); break;
+    case GWL_EXSTYLE: old = w->exStyle; w->exStyle = static_cast<DWORD>(value); break;
+    case GWL_ID: old = w->id; w->id = static_cast<int>(value); break;
+    case GWL_WNDPROC:
+        old = reinterpret_cast<LONG_PTR>(w->proc);
+        if (value) w->proc = reinterpret_cast<WNDPROC>(value);
+        break;
+    case DWL_MSGRESULT: if (dialog) { old = w->msgResult; w->msgResult = value; } break;
+    case DWL_USER: if (dialog) { old = w->dlgUser; w->dlgUser = value; } break;
+    default: break;
+    }
+    return old;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD pid) {
+    if (!isLocal(hwnd)) {
+        if (pid) *pid = processOf(hwnd);
+        return 0;
+    }
+    std::lock_guard g(lock());
+    WindowPtr w = find(hwnd);
+    if (!w) return 0;
+    if (pid) *pid = processOf(w->handle);
+    return w->queue->threadId;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT p) {
+    RECT r;
+    if (!p || !GetWindowRect(hwnd, &r)) return FALSE;
+    p->x += r.left;
+    p->y += r.top;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT p) {
+    RECT r;
+    if (!p || !GetWindowRect(hwnd, &r)) return FALSE;
+    p->x -= r.left;
+    p->y -= r.top;
+    return TRUE;
+}
+
+namespace tessaro::window {
+
+HWND topLevelOf(HWND h) {
+    std::lock_guard g(lock());
+    WindowPtr w = find(h);
+    while (w && w->parent) w = find(w->parent);
+    return w ? w->handle : nullptr;
+}
+
+}  // namespace tessaro::window
