@@ -4,19 +4,23 @@
 # contain blanks), `INCLUDE PATH`, blank lines and `#` comment lines. Any fault stops the
 # build with the manifest, line number and what is wrong.
 
+cmake_minimum_required(VERSION 3.25)
+
 set(types BITMAP PNG ICON MENU DIALOG ACCEL RCDATA STRINGS)
 set(entries "")      # list of "code;id;path" triples, flattened
 set(deps "")
 set(seen_keys "")
 set(visited "")
 
+# The fault as one unwrapped compiler-style line, then the stop.
 function(manifest_error file line what)
-    message(FATAL_ERROR "${file}:${line}: ${what}")
+    message("${file}:${line}: ${what}")
+    message(FATAL_ERROR "faulty resource manifest")
 endfunction()
 
 macro(read_manifest file depth)
     if(${depth} GREATER 8)
-        message(FATAL_ERROR "${file}: INCLUDE nested too deeply (a cycle?)")
+        manifest_error(${file} 0 "INCLUDE nested too deeply")
     endif()
     list(APPEND deps ${file})
     get_filename_component(dir_${depth} ${file} DIRECTORY)
