@@ -1,0 +1,226 @@
+#include "drivers/fmr/Tuner.h"
+
+#include "drivers/fmr/FmrCodes.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/registry/Registry.h"
+
+#include <map>
+
+namespace tessaro::fmr {
+namespace {
+
+constexpr LPCWSTR kRDSKey = L"System\\State\\Velmora\\Tessaro\\RDS";
+
+// Cross-process CANCELs are seen by polling the shared registers this often while a
+// seek waits out a step.
+constexpr DWORD kCancelPollMs = 5;
+
+std::uint32_t nameHash(const std::wstring& name) {
+    if (name.empty()) return 0;
+    std::uint32_t h = 2166136261u;
+    for (wchar_t c : name) h = (h ^ static_cast<std::uint32_t>(c)) * 16777619u;
+    return h == 0 ? 1 : h;
+}
+
+std::wstring nameOf(const Air& air, const TunerRegisters& regs) {
+    if (!regs.powered || regs.seeking) return {};
+    const Station* station = air.stationAt(regs.frequency);
+    return station ? station->name : std::wstring();
+}
+
+std::mutex& tunersLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::filesystem::path, std::weak_ptr<Tuner>>& tuners() {
+    static std::map<std::filesystem::path, std::weak_ptr<Tuner>> table;
+    return table;
+}
+
+}  // namespace
+
+std::shared_ptr<Tuner> Tuner::forFolder(const std::filesystem::path& deviceFolder, std::string* error) {
+    std::lock_guard guard(tunersLock());
+    auto& table = tuners();
+    if (auto existing = table[deviceFolder].lock()) return existing;
+    auto shared = SharedTuner::open(deviceFolder, error);
+    if (!shared) return nullptr;
+    std::shared_ptr<Tuner> tuner(new Tuner(deviceFolder, std::move(shared)));
+    table[deviceFolder] = tuner;
+    return tuner;
+}
+
+Tuner::Tuner(std::filesystem::path folder, std::unique_ptr<SharedTuner> shared)
+    : folder_(std::move(folder)), shared_(std::move(shared)), trace_(folder_),
+      cancelEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+Tuner::~Tuner() {
+    if (cancelEvent_ != nullptr) CloseHandle(cancelEvent_);
+}
+
+bool Tuner::refreshAir(std::string* error) {
+    const auto path = folder_ / "air.conf";
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(path, ec);
+    std::lock_guard guard(airLock_);
+    if (air_ && !ec && stamp == airTime_) return true;
+    auto result = loadAirFile(path);
+    if (auto* failure = std::get_if<AirError>(&result)) {
+        *error = failure->text();
+        return false;
+    }
+    air_ = std::make_shared<const Air>(std::move(std::get<Air>(result)));
+    airTime_ = std::filesystem::last_write_time(path, ec);
+    return true;
+}
+
+std::shared_ptr<const Air> Tuner::air() const {
+    std::lock_guard guard(airLock_);
+    return air_ ? air_ : std::make_shared<const Air>();
+}
+
+void Tuner::publishName(TunerRegisters& regs, bool force) {
+    const std::wstring name = nameOf(*air(), regs);
+    const std::uint32_t hash = nameHash(name);
+    if (!force && hash == regs.publishedName) return;
+    if (SUCCEEDED(RegistrySetString(HKEY_LOCAL_MACHINE, kRDSKey, L"PSName", name.c_str()))) regs.publishedName = hash;
+}
+
+DWORD Tuner::command(DWORD code, DWORD argument, bool* served) {
+    *served = true;
+    if (code == kSeek) {
+        const DWORD answer = seek(argument != 0);
+        trace_.append(code, std::to_string(argument), std::to_string(answer));
+        return answer;
+    }
+    DWORD answer = 0;
+    {
+        SharedTuner::Lock lock(*shared_);
+        TunerRegisters& regs = lock.regs();
+        switch (code) {
+        case kPowerOn: {
+            regs.powered = 1;
+            regs.seeking = 0;
+            regs.band = argument;
+            const Band& band = bandForCode(argument);
+            if (regs.frequency < band.minFrequency || regs.frequency > band.maxFrequency)
+                regs.frequency = band.minFrequency;
+            publishName(regs, true);
+            answer = 1;
+            break;
+        }
+        case kPowerOff:
+            regs.powered = 0;
+            regs.seeking = 0;
+            publishName(regs, false);
+            answer = 1;
+            break;
+        case kTune: {
+            const Band& band = bandForCode(regs.band);
+            if (regs.powered && argument >= band.minFrequency && argument <= band.maxFrequency) {
+                regs.frequency = argument;
+                regs.seeking = 0;
+                publishName(regs, false);
+                answer = 1;
+            }
+            break;
+        }
+        case kGetFrequency:
+            answer = regs.powered ? regs.frequency : 0;
+            break;
+        case kSetVolume:
+            if (regs.powered) {
+                regs.volume = argument > kMaxVolume ? kMaxVolume : argument;
+                answer = 1;
+            }
+            break;
+        case kSetOutput:
+        case kSetStereo:
+        case kSetAF:
+            if (regs.powered && argument <= 1) {
+                (code == kSetOutput ? regs.output : code == kSetStereo ? regs.stereo : regs.af) = argument;
+                answer = 1;
+            }
+            break;
+        case kCancel:
+            ++regs.cancelGeneration;
+            answer = 1;
+            break;
+        default:
+            *served = false;
+            break;
+        }
+    }
+    if (code == kCancel) SetEvent(cancelEvent_);
+    trace_.append(code, std::to_string(argument), *served ? std::to_string(answer) : "FAILED");
+    return answer;
+}
+
+LONG Tuner::rssi() {
+    LONG value = 0;
+    {
+        SharedTuner::Lock lock(*shared_);
+        const TunerRegisters& regs = lock.regs();
+        if (regs.powered) value = air()->signalAt(regs.frequency);
+    }
+    trace_.append(kGetRSSI, "-", std::to_string(value));
+    return value;
+}
+
+bool Tuner::waitStep(unsigned ms) {
+    return ms == 0 || WaitForSingleObject(cancelEvent_, ms) != WAIT_OBJECT_0;
+}
+
+DWORD Tuner::seek(bool upwards) {
+    std::uint32_t generation = 0;
+    DWORD start = 0;
+    {
+        SharedTuner::Lock lock(*shared_);
+        TunerRegisters& regs = lock.regs();
+        if (!regs.powered) return 0;
+        generation = regs.cancelGeneration;
+        start = regs.frequency;
+        regs.seeking = 1;
+        publishName(regs, false);
+    }
+    ResetEvent(cancelEvent_);
+    const auto air = this->air();
+
+    // At most one full turn of the band, ending back on the start channel.
+    const Band& startBand = bandForCode(shared_->snapshot().band);
+    const DWORD channels = (startBand.maxFrequency - startBand.minFrequency) / startBand.spacing + 2;
+    for (DWORD step = 0; step < channels; ++step) {
+        unsigned stepMs = air->seekStepMs;
+        while (stepMs > 0) {
+            const unsigned chunk = stepMs < kCancelPollMs ? stepMs : kCancelPollMs;
+            if (!waitStep(chunk)) break;
+            if (shared_->snapshot().cancelGeneration != generation) break;
+            stepMs -= chunk;
+        }
+        SharedTuner::Lock lock(*shared_);
+        TunerRegisters& regs = lock.regs();
+        if (regs.cancelGeneration != generation || !regs.powered || !regs.seeking) {
+            // Cancelled, powered off, or re-tuned by another command: the seek ends here.
+            if (regs.seeking) {
+                regs.seeking = 0;
+                publishName(regs, false);
+            }
+            return 0;
+        }
+        const Band& band = bandForCode(regs.band);
+        regs.frequency = nextChannel(band, regs.frequency, upwards);
+        const bool found = air->signalAt(regs.frequency) > air->threshold;
+        if (found || regs.frequency == start) {
+            regs.seeking = 0;
+            publishName(regs, false);
+            return found ? 1 : 0;
+        }
+    }
+    SharedTuner::Lock lock(*shared_);
+    lock.regs().seeking = 0;
+    publishName(lock.regs(), false);
+    return 0;
+}
+
+}  // namespace tessaro::fmr

@@ -1,0 +1,57 @@
+// The tuner chip of one device as one process sees it: the shared registers, the air it
+// receives and the command trace. Every command takes the tuner lock for its own length
+// only; a seek takes it once per step, so a CANCEL (or any other command) gets through
+// while it runs.
+#pragma once
+
+#include "drivers/fmr/Air.h"
+#include "drivers/fmr/BandTable.h"
+#include "drivers/fmr/TunerState.h"
+#include "drivers/fmr/Trace.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tessaro::fmr {
+
+class Tuner {
+public:
+    // The tuner of a device folder, shared by every open of this process.
+    static std::shared_ptr<Tuner> forFolder(const std::filesystem::path& deviceFolder, std::string* error);
+    ~Tuner();
+
+    // Re-reads air.conf when it changed since the last look; false with the error text
+    // (naming the line) when the file is malformed.
+    bool refreshAir(std::string* error);
+    std::shared_ptr<const Air> air() const;
+
+    // One command with its argument; the answer word. Unknown codes are not served
+    // (served = false).
+    DWORD command(DWORD code, DWORD argument, bool* served);
+    // The signal strength at the tuned frequency (0 while off).
+    LONG rssi();
+
+    TunerRegisters registers() { return shared_->snapshot(); }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    Tuner(std::filesystem::path folder, std::unique_ptr<SharedTuner> shared);
+    DWORD seek(bool upwards);
+    // Publishes the RDS name of what is tuned now (empty while off or seeking), when it
+    // differs from what was published last. Called with the tuner lock held.
+    void publishName(TunerRegisters& regs, bool force);
+    // Waits one seek step; true when the step time passed, false when woken by a CANCEL.
+    bool waitStep(unsigned ms);
+
+    const std::filesystem::path folder_;
+    std::unique_ptr<SharedTuner> shared_;
+    TraceFile trace_;
+    mutable std::mutex airLock_;
+    std::shared_ptr<const Air> air_;
+    std::filesystem::file_time_type airTime_{};
+    void* cancelEvent_;  // manual-reset kernel event, set by CANCEL to wake a waiting seek
+};
+
+}  // namespace tessaro::fmr
