@@ -1,0 +1,151 @@
+// The console end to end: the real tessaro-phone program against a temporary device
+// folder, checked through the registry as the radio would see it.
+#include "platform/base/DeviceFolder.h"
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string out;
+};
+
+class PhoneConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("TESSARO_BIN");
+        ASSERT_NE(bin, nullptr) << "TESSARO_BIN names the folder of the built programs";
+        phone_ = std::string(bin) + "/tessaro-phone";
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tessaro-console-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        tessaro::device::setFolder(dir_);
+    }
+    void TearDown() override {
+        tessaro::device::setFolder({});
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Runs the console with arguments already quoted for the shell; stdout and stderr together.
+    Result run(const std::string& args) {
+        const std::string command = "'" + phone_ + "' --device '" + dir_.string() + "' " + args + " 2>&1";
+        Result result{-1, {}};
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return result;
+        std::array<char, 512> buffer;
+        while (std::fgets(buffer.data(), buffer.size(), pipe)) result.out += buffer.data();
+        const int status = ::pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    DWORD dword(HKEY root, const wchar_t* key, const wchar_t* name) {
+        DWORD value = 0xDEADBEEF;
+        EXPECT_EQ(RegistryGetDWORD(root, key, name, &value), S_OK) << std::filesystem::path(name);
+        return value;
+    }
+
+    std::string phone_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(PhoneConsoleTest, ANewPhoneIsSetUpOnFirstUse) {
+    const auto r = run("state");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("EarjackStatus\" = 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"Storage Card\""), std::string::npos) << r.out;
+    EXPECT_EQ(dword(HKEY_LOCAL_MACHINE, L"System\\State\\PeltMan", L"Pelt_Battery"), 100u);
+    EXPECT_EQ(dword(HKEY_CURRENT_USER, L"ControlPanel\\VibeTonz", L"TouchVibeOn"), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "fs" / "Storage Card"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "fs" / "My Documents"));
+
+    // Setting up again never overwrites what has changed since.
+    ASSERT_EQ(run("battery 5").exitCode, 0);
+    ASSERT_EQ(run("state").exitCode, 0);
+    EXPECT_EQ(dword(HKEY_LOCAL_MACHINE, L"System\\State\\PeltMan", L"Pelt_Battery"), 5u);
+}
+
+TEST_F(PhoneConsoleTest, PhoneStateCommandsWriteTheirValues) {
+    const wchar_t* phone = L"System\\State\\Phone";
+    struct Case {
+        const char* args;
+        HKEY root;
+        const wchar_t* key;
+        const wchar_t* name;
+        DWORD expected;
+    } cases[] = {
+        {"headset out", HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Earjack", L"EarjackStatus", 0},
+        {"headset in", HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Earjack", L"EarjackStatus", 1},
+        {"call incoming", HKEY_LOCAL_MACHINE, phone, L"Status", 0x10000},
+        {"call incoming", HKEY_LOCAL_MACHINE, phone, L"Active Call Count", 1},
+        {"call outgoing", HKEY_LOCAL_MACHINE, phone, L"Status", 0x20000},
+        {"call active", HKEY_LOCAL_MACHINE, phone, L"Status", 0x20000000},
+        {"call end", HKEY_LOCAL_MACHINE, phone, L"Status", 0},
+        {"call end", HKEY_LOCAL_MACHINE, phone, L"Active Call Count", 0},
+        {"battery 0", HKEY_LOCAL_MACHINE, L"System\\State\\PeltMan", L"Pelt_Battery", 0},
+        {"volume 0x8000", HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume", 0x80008000},
+        {"powerkey", HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Keypad", L"SleepToRadio", 1},
+        {"tvout on", HKEY_LOCAL_MACHINE, L"Drivers\\BuiltIn\\ISE2200", L"TVOnOffCheck", 1},
+        {"camera on", HKEY_CURRENT_USER, L"Software\\Velmora\\Camera", L"Run", 1},
+        {"alarm on", HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\Alarm", L"RadioOn", 1},
+        {"alarm off", HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\Alarm", L"RadioOn", 0},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.args);
+        ASSERT_EQ(r.exitCode, 0) << c.args << ": " << r.out;
+        EXPECT_EQ(dword(c.root, c.key, c.name), c.expected) << c.args;
+    }
+
+    ASSERT_EQ(run("rds 'Radio Eins'").exitCode, 0);
+    wchar_t name[260];
+    ASSERT_EQ(RegistryGetString(HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\RDS", L"PSName", name, 260), S_OK);
+    EXPECT_EQ(std::wstring(name), L"Radio Eins");
+}
+
+TEST_F(PhoneConsoleTest, BadInputIsRefusedClearly) {
+    const char* bad[] = {
+        "battery", "battery 101", "battery -1", "battery 12abc", "volume 65536", "headset sideways",
+        "call ringing", "tvout maybe", "storage empty", "card insert", "card insert 'a/b'",
+        "card remove 'Not There'", "card insert X --shiny", "no-such-command", "rds",
+    };
+    for (const char* args : bad) {
+        const auto r = run(args);
+        EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
+        EXPECT_NE(r.out.find("tessaro-phone"), std::string::npos) << args << ": " << r.out;
+    }
+    const auto help = run("call --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Active Call Count"), std::string::npos) << help.out;
+}
+
+TEST_F(PhoneConsoleTest, CardsStorageAndLog) {
+    ASSERT_EQ(run("state").exitCode, 0);
+    auto r = run("card insert 'Second Card' --broken");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    r = run("state");
+    EXPECT_NE(r.out.find("\"Second Card\" (broken)"), std::string::npos) << r.out;
+    ASSERT_EQ(run("card remove 'Storage Card'").exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "fs" / "Storage Card"));
+
+    ASSERT_EQ(run("storage full").exitCode, 0);
+    EXPECT_NE(run("state").out.find("storage: full"), std::string::npos);
+    ASSERT_EQ(run("storage normal").exitCode, 0);
+    EXPECT_NE(run("state").out.find("storage: normal"), std::string::npos);
+
+    { std::FILE* f = std::fopen((dir_ / "debug.log").c_str(), "w"); std::fputs("[TESSARO APP] hello\r\n", f); std::fclose(f); }
+    EXPECT_NE(run("log").out.find("[TESSARO APP] hello"), std::string::npos);
+    ASSERT_EQ(run("log --clear").exitCode, 0);
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "debug.log"), 0u);
+}
+
+}  // namespace
