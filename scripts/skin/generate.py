@@ -8,6 +8,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from skinlib import dialogart as D          # noqa: E402
+from skinlib import dialogdocs              # noqa: E402
 from skinlib import docs                    # noqa: E402
 from skinlib import layout as L             # noqa: E402
 from skinlib import mainart as M            # noqa: E402
@@ -131,9 +132,8 @@ def main():
     write_catalog(tool, os.path.join(ROOT, 'tools', 'diag', 'resources', 'skin'), 'Icon of the check tool')
 
     out = os.path.join(ROOT, 'docs', 'skin')
-    both = Catalog(app.images + [i for i in tool.images if False])
-    write(os.path.join(out, 'contact-sheet.png'), png_rgba(docs.contact_sheet(both)))
-    write(os.path.join(out, 'contact-sheet-tool.png'), png_rgba(docs.contact_sheet(tool)))
+    write(os.path.join(out, 'contact-sheet.png'), png_rgba(docs.contact_sheet([('', app), ('tessarodiag', tool)])))
+    write(os.path.join(out, 'dialogs-portrait.png'), png_rgba(dialogdocs.sheet(app)))
     for mode, name in ((P, 'portrait'), (LS, 'landscape')):
         for variant in ('playing', 'controls'):
             frame = docs.main_screen(app, mode, variant)

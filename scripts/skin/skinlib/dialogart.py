@@ -32,12 +32,12 @@ def row_icon(kind, highlighted):
             ctx.stroke()
             play(ctx, 21.5, 20, 14, mark)
             return
-        radio(ctx, 6, 15, 28, 19, body, detail, hole=body)
+        radio(ctx, 4, 14, 32, 21, body, detail, hole=body)
         if kind == 'star':
             rgb(ctx, detail)
-            circle(ctx, 31, 12, 7.6)
+            circle(ctx, 32, 11, 7.6)
             ctx.fill()
-            star(ctx, 31, 12.4, 6.6, mark)
+            star(ctx, 32, 11.4, 6.6, mark)
     under = solid(40, 40, HIGHLIGHT_FLAT if highlighted else T.BLACK)
     return render_keyed(40, 40, draw, under)
 

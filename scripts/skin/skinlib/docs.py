@@ -25,13 +25,16 @@ def _on_checker(image):
     return out
 
 
-def contact_sheet(catalog):
+def contact_sheet(catalogs):
+    """catalogs: (owner, catalog) pairs; the owner is named in the label when it is not empty."""
     tiles = []
-    for image in sorted(catalog.images, key=lambda i: (i.kind, i.number)):
+    images = [(owner, i) for owner, catalog in catalogs for i in catalog.images]
+    for owner, image in sorted(images, key=lambda oi: (oi[1].kind, oi[1].number, oi[0])):
         src = image.preview()
         scale = 2 if max(src.w, src.h) <= 120 else 1
         tile = _on_checker(src).scaled(src.w * scale, src.h * scale)
-        label = '%s %d%s' % (image.kind, image.number, '' if scale == 1 else '  (x2)')
+        label = '%s %d%s%s' % (image.kind, image.number, ' ' + owner if owner else '',
+                               '' if scale == 1 else '  (x2)')
         tiles.append((tile, label, '%dx%d %s' % (src.w, src.h, image.form)))
     width, pad, label_h = 1180, 10, 30
     placed, x, y, row_h = [], pad, pad + 30, 0

@@ -135,8 +135,9 @@ def frequency_thumb():
 
 
 def animation_frame(n):
-    """Frame n of 14: columns of dots that rise and fall like a level meter behind a radio.
-    The heights are sums of waves whose periods divide 14 frames, so frame 13 leads back into 0."""
+    """Frame n of 14: columns of dots that rise and fall like a level meter on both sides of a radio.
+    The meter is mirrored about the radio; its heights are waves whose periods divide 14
+    frames, so the frames run smoothly in order and frame 13 leads back into frame 0."""
     w, h = 200, 70
     cols = 31
     pitch = 6.4
@@ -145,31 +146,27 @@ def animation_frame(n):
     phase = 2 * math.pi * n / 14.0
 
     def level(c):
-        u = c / (cols - 1.0)
-        centre = 1.0 - abs(u - 0.5) * 1.1
-        v = 0.55 + 0.28 * math.sin(c * 0.61 + phase) + 0.17 * math.sin(c * 0.27 - 2 * phase)
-        return max(1, min(rows, int(round(rows * v * (0.55 + 0.45 * centre)))))
+        d = abs(c - (cols - 1) / 2.0) / ((cols - 1) / 2.0)     # 0 at the radio, 1 at the edges
+        v = 0.58 + 0.26 * math.sin(phase - d * 5.0) + 0.10 * math.sin(2 * phase + d * 9.0 + 1.0)
+        return max(1, min(rows, int(round(rows * v * (1.0 - 0.35 * d)))))
 
     def draw(ctx):
         base = 61.0
         for c in range(cols):
             x = x0 + c * pitch
+            if 64 < x < 136:
+                continue          # the radio's place: no dot is cut in half by it
             lit = level(c)
             for r in range(rows):
                 y = base - r * pitch
                 if r < lit:
-                    t = r / (rows - 1.0)
-                    colour = T.mix(T.ACCENT, (150, 205, 250), t)
+                    colour = T.mix(T.ACCENT, (150, 205, 250), r / (rows - 1.0))
                 else:
                     colour = T.DIM
                 circle(ctx, x, y, 2.1)
                 rgb(ctx, colour)
                 ctx.fill()
-        # the radio sits in front of the columns, set off by a black halo
         rx, ry, rw, rh = 74, 26, 52, 32
-        rgb(ctx, T.BLACK)
-        rounded(ctx, rx - 5, ry - 14, rw + 10, rh + 19, 8)
-        ctx.fill()
         radio(ctx, rx, ry, rw, rh, (236, 239, 243), (40, 44, 50), hole=(236, 239, 243))
     return render_keyed(w, h, draw, solid(w, h, T.BLACK))
 
