@@ -1,0 +1,80 @@
+#include "platform/base/DeviceFolder.h"
+#include "platform/registry/Registry.h"
+#include "tests/platform/registry/Inbox.h"
+#include "tests/platform/registry/PeerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace tessaro::registry::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path device() { return tessaro::device::folder(); }
+
+TEST(RegistryProcesses, AWriteInOneProcessReachesTheCallbacksOfAnother) {
+    // Another process writes, this one is told.
+    const DWORD tag = nextTag();
+    HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, L"System\\State\\Phone", L"Status", 0x20030000u, tag);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(PeerProcess({"set", "SYSTEM\\State\\Phone", "status", "0x10000"}, device()).wait(), 0);
+    auto seen = Inbox::instance().waitFor(tag, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].number, 0x10000u);
+    RegistryCloseNotification(h);
+
+    // This process writes, another is told of every write, in order, deletion included.
+    PeerProcess peer({"watch", "System\\State\\PeltMan", "Pelt_Battery", "4"}, device());
+    ASSERT_EQ(peer.readLine(), "ready");
+    for (DWORD level : {100u, 50u, 0u}) ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, L"System\\State\\PeltMan", L"Pelt_Battery", level), S_OK);
+    ASSERT_EQ(RegistryDeleteValue(HKEY_LOCAL_MACHINE, L"System\\State\\PeltMan", L"Pelt_Battery"), S_OK);
+    EXPECT_EQ(peer.readLine(), "100");
+    EXPECT_EQ(peer.readLine(), "50");
+    EXPECT_EQ(peer.readLine(), "0");
+    EXPECT_EQ(peer.readLine(), "deleted");
+    EXPECT_EQ(peer.wait(), 0);
+}
+
+TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
+    // Eight processes open a registry that does not exist yet at the same moment, then
+    // write and read back 150 values each while this process watches one of them.
+    const fs::path fresh = device() / "concurrent";
+    fs::remove_all(fresh);
+    fs::create_directories(fresh);
+    constexpr int kWriters = 8;
+    constexpr int kWrites = 150;
+    std::vector<std::unique_ptr<PeerProcess>> writers;
+    for (int i = 0; i < kWriters; ++i)
+        writers.push_back(std::make_unique<PeerProcess>(
+            std::vector<std::string>{"write-many", "Concurrent\\Writer" + std::to_string(i), "Count",
+                                     std::to_string(kWrites)},
+            fresh));
+
+    tessaro::device::setFolder(fresh);
+    const DWORD tag = nextTag();
+    HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, L"Concurrent\\Writer0", L"Count", 0xFFFFFFFFu, tag);
+    ASSERT_NE(h, nullptr);
+    for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
+
+    for (int i = 0; i < kWriters; ++i) {
+        DWORD value = 0;
+        const std::wstring key = L"Concurrent\\Writer" + std::to_wstring(i);
+        EXPECT_EQ(RegistryGetDWORD(HKEY_LOCAL_MACHINE, key.c_str(), L"Count", &value), S_OK);
+        EXPECT_EQ(value, static_cast<DWORD>(kWrites)) << "writer " << i;
+    }
+    // The watch began while writer 0 may already have written some values: every value
+    // after that reached the callback, in order, ending with the last.
+    const auto seen = Inbox::instance().waitFor(tag, 1);
+    ASSERT_FALSE(seen.empty());
+    for (std::size_t i = 1; i < seen.size(); ++i) ASSERT_EQ(*seen[i].number, *seen[i - 1].number + 1);
+    const auto all = Inbox::instance().waitFor(tag, kWrites - *seen.front().number + 1);
+    EXPECT_EQ(*all.back().number, static_cast<DWORD>(kWrites));
+    RegistryCloseNotification(h);
+    tessaro::device::setFolder({});
+}
+
+}  // namespace
