@@ -1,0 +1,160 @@
+// debug.log: whole lines in UTF-8, never mixed between threads or processes, following the
+// device folder; the in-memory capture; stderr with TESSARO_DEBUG=1.
+#include "platform/kernel/DebugOutput.h"
+
+#include "platform/base/DeviceFolder.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/WideFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DebugOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = fs::temp_directory_path() / ("tessaro-debuglog-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        tessaro::device::setFolder(m_folder);
+    }
+    void TearDown() override {
+        tessaro::device::setFolder({});
+        fs::remove_all(m_folder);
+    }
+    std::string log() const {
+        std::ifstream in(m_folder / "debug.log", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path m_folder;
+};
+
+TEST_F(DebugOutput, EveryTextEndsAsOneCrLfLineInUtf8) {
+    tessaro::kernel::setDebugCapture(true);
+    OutputDebugStringW(L"[TESSARO APP] no ending");
+    OutputDebugStringW(L"CeTessaro - with ending\r\n");
+    OutputDebugStringW(L"bare cr\r");
+    OutputDebugStringW(L"");
+    OutputDebugStringW(nullptr);
+    OutputDebugStringW(L"\r\n\r\n~~~~~~~~~~~~~MainWnd Exit Thread~~~~~~~~~~~~~~\r\n\r\n");
+    OutputDebugStringW(L"Caf\u00e9 87.5 MHz");
+    const std::string want =
+        "[TESSARO APP] no ending\r\nCeTessaro - with ending\r\nbare cr\r\n"
+        "\r\n\r\n~~~~~~~~~~~~~MainWnd Exit Thread~~~~~~~~~~~~~~\r\n\r\n"
+        "Caf\xC3\xA9 87.5 MHz\r\n";
+    EXPECT_EQ(log(), want);
+    EXPECT_EQ(tessaro::kernel::capturedDebugOutput(),
+              L"[TESSARO APP] no ending\r\nCeTessaro - with ending\r\nbare cr\r\n"
+              L"\r\n\r\n~~~~~~~~~~~~~MainWnd Exit Thread~~~~~~~~~~~~~~\r\n\r\n"
+              L"Caf\u00e9 87.5 MHz\r\n");
+    tessaro::kernel::clearCapturedDebugOutput();
+    EXPECT_EQ(tessaro::kernel::capturedDebugOutput(), L"");
+    tessaro::kernel::setDebugCapture(false);
+    OutputDebugStringW(L"not kept");
+    EXPECT_EQ(tessaro::kernel::capturedDebugOutput(), L"");
+}
+
+TEST_F(DebugOutput, FollowsTheDeviceFolderAndARemovedFile) {
+    OutputDebugStringW(L"first");
+    fs::remove(m_folder / "debug.log");
+    OutputDebugStringW(L"second");
+    EXPECT_EQ(log(), "second\r\n");
+
+    const fs::path other = m_folder / "other-device";
+    tessaro::device::setFolder(other);
+    OutputDebugStringW(L"third");
+    tessaro::device::setFolder(m_folder);
+    OutputDebugStringW(L"fourth");
+    std::ifstream in(other / "debug.log", std::ios::binary);
+    std::string otherLog((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(otherLog, "third\r\n");
+    EXPECT_EQ(log(), "second\r\nfourth\r\n");
+}
+
+TEST_F(DebugOutput, CopiesToStderrOnlyWithTessaroDebug) {
+    const char* before = std::getenv("TESSARO_DEBUG");
+    const std::string saved = before ? before : "";
+    for (const char* value : {"1", "0"}) {
+        ::setenv("TESSARO_DEBUG", value, 1);
+        ::testing::internal::CaptureStderr();
+        OutputDebugStringW(L"to stderr?");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, std::string(value) == "1" ? "to stderr?\r\n" : "") << value;
+    }
+    if (before) ::setenv("TESSARO_DEBUG", saved.c_str(), 1);
+    else ::unsetenv("TESSARO_DEBUG");
+}
+
+// Writers tag each line with who wrote it and a sequence number, and pad it long enough
+// that a torn write would show. Every line of the file must be one writer's whole line.
+constexpr int kLinesPerWriter = 400;
+
+void writeLines(const wchar_t* who) {
+    const std::wstring padding(180, L'.');
+    for (int i = 0; i < kLinesPerWriter; ++i) {
+        wchar_t line[256];
+        wnsprintfW(line, 256, L"%s %d %s end\r\n", who, i, padding.c_str());
+        OutputDebugStringW(line);
+    }
+}
+
+// Checks that the log holds, for each writer, exactly its lines in order.
+void expectWholeLines(const std::string& log, const std::vector<std::string>& writers) {
+    const std::regex shape(R"(^(\S+) (\d+) \.{180} end\r$)");
+    std::map<std::string, int> next;
+    std::istringstream lines(log);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, shape)) << "torn line: " << line;
+        EXPECT_EQ(std::stoi(m[2]), next[m[1]]++) << "order of " << m[1];
+        ++count;
+    }
+    EXPECT_EQ(count, kLinesPerWriter * static_cast<int>(writers.size()));
+    for (const auto& w : writers) EXPECT_EQ(next[w], kLinesPerWriter) << w;
+}
+
+TEST_F(DebugOutput, LinesOfManyThreadsNeverInterleave) {
+    static const wchar_t* const names[] = {L"t0", L"t1", L"t2", L"t3", L"t4", L"t5", L"t6", L"t7"};
+    std::vector<HANDLE> threads;
+    for (const wchar_t* name : names) {
+        threads.push_back(CreateThread(
+            nullptr, 0, [](LPVOID p) -> DWORD { writeLines(static_cast<const wchar_t*>(p)); return 0; },
+            const_cast<wchar_t*>(name), 0, nullptr));
+    }
+    ASSERT_EQ(WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE), WAIT_OBJECT_0);
+    for (HANDLE t : threads) CloseHandle(t);
+    expectWholeLines(log(), {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"});
+}
+
+TEST_F(DebugOutput, LinesOfTwoProcessesNeverInterleave) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        writeLines(L"child");
+        ::_exit(0);
+    }
+    writeLines(L"parent");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    expectWholeLines(log(), {"parent", "child"});
+}
+
+}  // namespace
