@@ -124,11 +124,11 @@ def main():
     channels_dialog(app)
     options_dialog(app)
     scan_dialog(app)
-    app.add(101, 'tessaro', 'ico', [D.app_icon(32), D.app_icon(16)])
+    app.add(101, 'tessaro_icon', 'icon', D.app_icon(32))
     write_catalog(app, os.path.join(ROOT, 'resources', 'skin'), 'Skin of the FM radio')
 
     tool = Catalog()
-    tool.add(101, 'tessarodiag', 'ico', [D.diag_icon(32), D.diag_icon(16)])
+    tool.add(101, 'tessarodiag_icon', 'icon', D.diag_icon(32))
     write_catalog(tool, os.path.join(ROOT, 'tools', 'diag', 'resources', 'skin'), 'Icon of the check tool')
 
     out = os.path.join(ROOT, 'docs', 'skin')

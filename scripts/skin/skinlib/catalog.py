@@ -2,20 +2,20 @@
 from dataclasses import dataclass, field
 
 from .bmpwrite import bmp8, bmp24, bmp32
-from .icowrite import ico
 from .pngwrite import png_rgba
 
-ENCODERS = {'bmp24': bmp24, 'bmp8': bmp8, 'bmp32': bmp32, 'png': png_rgba}
-TYPES = {'bmp24': 'BITMAP', 'bmp8': 'BITMAP', 'bmp32': 'BITMAP', 'png': 'PNG', 'ico': 'ICON'}
-SUFFIX = {'bmp24': '.bmp', 'bmp8': '.bmp', 'bmp32': '.bmp', 'png': '.png', 'ico': '.ico'}
+ENCODERS = {'bmp24': bmp24, 'bmp8': bmp8, 'bmp32': bmp32, 'png': png_rgba, 'icon': png_rgba}
+TYPES = {'bmp24': 'BITMAP', 'bmp8': 'BITMAP', 'bmp32': 'BITMAP', 'png': 'PNG', 'icon': 'ICON'}
+# An icon is one 32x32 RGBA PNG, which LoadIconW decodes like any image resource.
+SUFFIX = {'bmp24': '.bmp', 'bmp8': '.bmp', 'bmp32': '.bmp', 'png': '.png', 'icon': '.png'}
 
 
 @dataclass
 class Image:
     number: int
     name: str            # file name without suffix
-    form: str            # bmp24, bmp8, bmp32, png or ico
-    raster: object       # the image; for an icon, a list of rasters, largest first
+    form: str            # bmp24, bmp8, bmp32, png or icon
+    raster: object
     comment: str = ''
 
     @property
@@ -27,12 +27,10 @@ class Image:
         return TYPES[self.form]
 
     def encode(self):
-        if self.form == 'ico':
-            return ico(self.raster)
         return ENCODERS[self.form](self.raster)
 
     def preview(self):
-        return self.raster[0] if self.form == 'ico' else self.raster
+        return self.raster
 
 
 @dataclass

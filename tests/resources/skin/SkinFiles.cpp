@@ -12,10 +12,6 @@ namespace {
 std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-unsigned le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
 }  // namespace
 
@@ -61,24 +57,6 @@ PngLayout inspectPng(const std::vector<std::uint8_t>& bytes) {
         return out;
     }
     for (std::uint32_t y = 0; y < height; ++y) out.rowFilters.push_back(raw[y * rowBytes]);
-    return out;
-}
-
-std::vector<IconEntry> iconEntries(const std::vector<std::uint8_t>& bytes) {
-    std::vector<IconEntry> out;
-    if (bytes.size() < 6 || le16(&bytes[0]) != 0 || le16(&bytes[2]) != 1) return {};
-    const unsigned count = le16(&bytes[4]);
-    for (unsigned i = 0; i < count; ++i) {
-        const size_t at = 6 + 16 * i;
-        if (at + 16 > bytes.size()) return {};
-        IconEntry e;
-        e.width = bytes[at] ? bytes[at] : 256;
-        e.height = bytes[at + 1] ? bytes[at + 1] : 256;
-        const std::uint32_t size = le32(&bytes[at + 8]), offset = le32(&bytes[at + 12]);
-        if (offset > bytes.size() || size > bytes.size() - offset) return {};
-        e.data.assign(bytes.begin() + offset, bytes.begin() + offset + size);
-        out.push_back(std::move(e));
-    }
     return out;
 }
 

@@ -1,4 +1,4 @@
-// Reading the skin's files for the tests: whole files, PNG chunks and rows, icon entries.
+// Reading the skin's files for the tests: whole files, and the chunks and rows of a PNG.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +18,5 @@ struct PngLayout {
     std::string error;
 };
 PngLayout inspectPng(const std::vector<std::uint8_t>& bytes);
-
-struct IconEntry {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> data;  // the entry's image file (PNG)
-};
-// The entries of an .ico file; empty when the directory does not parse.
-std::vector<IconEntry> iconEntries(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace skin_test

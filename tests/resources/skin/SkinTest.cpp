@@ -48,18 +48,12 @@ Listing toolListing() {
 
 Pixels pixelsOf(const DecodedImage& image) { return {image.width, image.height, image.pixels}; }
 
-// Decodes an image file as the program does; an icon gives its largest entry.
+// Decodes an image file as the program does: BITMAP through the BMP codec, PNG through the
+// PNG codec, ICON as LoadIconW does (any image file, recognised by its signature).
 DecodedImage decodeFile(const Expected& e, const std::vector<std::uint8_t>& bytes, std::string* error) {
-    std::vector<std::uint8_t> data = bytes;
-    if (e.kind == Kind::Icon) {
-        const auto entries = iconEntries(bytes);
-        if (entries.empty()) {
-            *error = "not an icon file";
-            return {};
-        }
-        data = entries.front().data;
-    }
-    const auto result = e.kind == Kind::Bitmap ? tessaro::gdi::decodeBmp(data) : tessaro::gdi::decodePng(data);
+    const auto result = e.kind == Kind::Bitmap ? tessaro::gdi::decodeBmp(bytes)
+                        : e.kind == Kind::Png  ? tessaro::gdi::decodePng(bytes)
+                                               : tessaro::gdi::decodeImage(bytes);
     if (!result.ok) *error = result.error;
     return result.image;
 }
@@ -74,7 +68,7 @@ void expectListedAndPresent(const std::vector<Expected>& table, const Listing& l
             continue;
         }
         EXPECT_TRUE(fs::is_regular_file(it->second)) << name(e) << ": no file " << it->second;
-        const std::string suffix = e.kind == Kind::Bitmap ? ".bmp" : e.kind == Kind::Png ? ".png" : ".ico";
+        const std::string suffix = e.kind == Kind::Bitmap ? ".bmp" : ".png";
         EXPECT_EQ(it->second.extension(), suffix) << name(e);
     }
     for (const auto& [key, path] : listed) {
@@ -123,28 +117,12 @@ TEST(Skin, EveryImageDecodesAtItsSizeAndDepth) {
     expectDecodesAsTabled(toolImages(), toolListing());
 }
 
-TEST(Skin, IconsHoldASmallAndALargeImage) {
-    for (const auto& listed : {applicationListing(), toolListing()}) {
-        const auto it = listed.find({"ICON", 101});
-        ASSERT_NE(it, listed.end());
-        std::set<std::pair<int, int>> sizes;
-        for (const auto& entry : iconEntries(readFile(it->second))) {
-            const auto decoded = tessaro::gdi::decodePng(entry.data);
-            ASSERT_TRUE(decoded.ok) << it->second << ": " << decoded.error;
-            EXPECT_EQ(decoded.image.width, entry.width);
-            EXPECT_EQ(decoded.image.height, entry.height);
-            sizes.insert({entry.width, entry.height});
-        }
-        EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{16, 16}, {32, 32}})) << it->second;
-    }
-}
-
 TEST(Skin, KeyColourOnlyWhereTheBackgroundShowsThrough) {
     const Listing listed = applicationListing();
     int keyedWithKey = 0;
     for (const auto& e : applicationImages()) {
         const auto it = listed.find({typeWord(e.kind), e.id});
-        if (it == listed.end() || e.kind == Kind::Icon) continue;
+        if (it == listed.end()) continue;
         std::string error;
         const DecodedImage image = decodeFile(e, readFile(it->second), &error);
         if (!error.empty()) continue;  // reported by the decode test
@@ -189,8 +167,8 @@ TEST(Skin, DeleteButtonsCarryRealPremultipliedAlpha) {
 TEST(Skin, PngsAreCheapToDecode) {
     const Listing listed = applicationListing();
     for (const auto& e : applicationImages()) {
-        if (e.kind != Kind::Png) continue;
-        const PngLayout png = inspectPng(readFile(listed.at({"PNG", e.id})));
+        if (e.kind == Kind::Bitmap) continue;
+        const PngLayout png = inspectPng(readFile(listed.at({typeWord(e.kind), e.id})));
         ASSERT_TRUE(png.error.empty()) << name(e) << ": " << png.error;
         EXPECT_EQ(png.bitDepth, 8) << name(e);
         EXPECT_EQ(png.colourType, 6) << name(e) << " should be RGBA";
