@@ -36,14 +36,19 @@ struct DecodeResult {
 DecodeResult decodeImage(std::span<const std::uint8_t> bytes);
 DecodeResult decodeBmp(std::span<const std::uint8_t> bytes);
 DecodeResult decodePng(std::span<const std::uint8_t> bytes);
+// Format, size and depth from the header alone (no pixels); fails like decodeImage on a
+// header that is not an image.
+DecodeResult probeImage(std::span<const std::uint8_t> bytes);
 
-// A bitmap holding a decoded image; GetObject reports the file's bits per pixel (24 for
-// PNGs are not made: a PNG bitmap reports 32). PNG pixels are premultiplied on the way in
-// so that the bitmap can be drawn with AlphaBlend. NULL when the image is empty.
+// A bitmap holding a decoded image; GetObject reports the file's bits per pixel for a BMP
+// and 32 for a PNG. PNG pixels are premultiplied on the way in, and premultiplied colours
+// brighter than their alpha are clamped, so that the bitmap can be drawn with AlphaBlend.
+// NULL when the image is empty.
 HBITMAP createBitmapFromImage(const DecodedImage& image);
 
-// Draws an encoded PNG (or BMP) scaled to fill dest exactly, blended over what is there by
-// its alpha. False, with nothing drawn, when the bytes do not decode.
+// Draws an encoded PNG (or BMP) scaled to fill dest exactly (nearest pixel), blended over
+// what is there by its alpha (straight for PNG, premultiplied for BMP). False, with
+// nothing drawn, when the bytes do not decode.
 bool drawImageScaled(HDC hdc, const RECT& dest, std::span<const std::uint8_t> bytes);
 void drawDecodedScaled(HDC hdc, const RECT& dest, const DecodedImage& image);
 

@@ -1,0 +1,245 @@
+// The handle table, the stock objects, and the calls that create, select, query and delete
+// GDI objects.
+#include "platform/gdi/Objects.h"
+
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace tessaro::gdi {
+namespace {
+
+constexpr int kMaxSide = 8192;
+constexpr int kStockCount = 18;
+constexpr int kDefaultBitmap = kStockBitmap;
+static_assert(kStockBitmap == kStockCount);
+
+struct Table {
+    std::mutex lock;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<Object>> objects;
+    std::uintptr_t next = 0x10000;
+    std::array<HGDIOBJ, kStockCount + 1> stock{};
+    bool stockMade = false;
+};
+
+Table& table() {
+    static Table* t = new Table;  // outlives every static destructor that may free objects
+    return *t;
+}
+
+HGDIOBJ addLocked(Table& t, std::shared_ptr<Object> object) {
+    t.next += 4;
+    auto key = t.next;
+    t.objects.emplace(key, std::move(object));
+    return reinterpret_cast<HGDIOBJ>(key);
+}
+
+std::shared_ptr<Object> stockBrush(bool hollow, COLORREF c) {
+    auto b = std::make_shared<Brush>();
+    b->hollow = hollow;
+    b->colour = c;
+    b->stock = true;
+    return b;
+}
+
+std::shared_ptr<Object> stockPen(bool hollow, COLORREF c) {
+    auto p = std::make_shared<Pen>();
+    p->hollow = hollow;
+    p->colour = c;
+    p->stock = true;
+    return p;
+}
+
+void makeStock(Table& t) {
+    if (t.stockMade) return;
+    t.stockMade = true;
+    auto put = [&](int index, std::shared_ptr<Object> o) {
+        o->stock = true;
+        t.stock[index] = addLocked(t, std::move(o));
+    };
+    put(WHITE_BRUSH, stockBrush(false, RGB(255, 255, 255)));
+    put(LTGRAY_BRUSH, stockBrush(false, RGB(192, 192, 192)));
+    put(GRAY_BRUSH, stockBrush(false, RGB(128, 128, 128)));
+    put(DKGRAY_BRUSH, stockBrush(false, RGB(64, 64, 64)));
+    put(BLACK_BRUSH, stockBrush(false, RGB(0, 0, 0)));
+    put(NULL_BRUSH, stockBrush(true, 0));
+    put(WHITE_PEN, stockPen(false, RGB(255, 255, 255)));
+    put(BLACK_PEN, stockPen(false, RGB(0, 0, 0)));
+    put(NULL_PEN, stockPen(true, 0));
+    auto one = makeBitmap(1, 1);
+    put(kDefaultBitmap, one);
+}
+
+}  // namespace
+
+HGDIOBJ addObject(std::shared_ptr<Object> object) {
+    auto& t = table();
+    std::lock_guard g(t.lock);
+    return addLocked(t, std::move(object));
+}
+
+std::shared_ptr<Object> findObject(HGDIOBJ handle) {
+    if (!handle) return nullptr;
+    auto& t = table();
+    std::lock_guard g(t.lock);
+    auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == t.objects.end() ? nullptr : it->second;
+}
+
+bool removeObject(HGDIOBJ handle) {
+    std::shared_ptr<Object> doomed;  // released outside the lock
+    auto& t = table();
+    std::lock_guard g(t.lock);
+    auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == t.objects.end()) return false;
+    if (it->second->stock) return true;
+    doomed = std::move(it->second);
+    t.objects.erase(it);
+    return true;
+}
+
+std::shared_ptr<Bitmap> makeBitmap(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    auto b = std::make_shared<Bitmap>();
+    b->width = width;
+    b->height = height;
+    b->stride = width;
+    b->owned.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    b->pixels = b->owned.data();
+    return b;
+}
+
+HBITMAP addBitmap(std::shared_ptr<Bitmap> bitmap) {
+    if (!bitmap) return nullptr;
+    return static_cast<HBITMAP>(addObject(std::move(bitmap)));
+}
+
+HGDIOBJ stockObject(int index) {
+    auto& t = table();
+    HGDIOBJ stockFont = nullptr;
+    {
+        std::lock_guard g(t.lock);
+        makeStock(t);
+        if (index >= 0 && index <= kStockCount && t.stock[index]) return t.stock[index];
+        if (index != SYSTEM_FONT && index != DEFAULT_GUI_FONT) return nullptr;
+    }
+    // Fonts open files, so they are made outside the table lock; a race makes one spare.
+    LOGFONTW lf{};
+    lf.lfHeight = index == SYSTEM_FONT ? 16 : 15;
+    lf.lfWeight = index == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
+    std::wcscpy(lf.lfFaceName, L"Tahoma");
+    auto font = makeFont(lf);
+    font->stock = true;
+    stockFont = addObject(font);
+    std::lock_guard g(t.lock);
+    if (!t.stock[index]) t.stock[index] = stockFont;
+    return t.stock[index];
+}
+
+}  // namespace tessaro::gdi
+
+using namespace tessaro::gdi;
+
+HGDIOBJ GetStockObject(int i) { return stockObject(i); }
+
+HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy) {
+    // A DC's bitmap format does not matter here: every bitmap is 32-bit.
+    return addBitmap(makeBitmap(cx, cy));
+}
+
+HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits) {
+    if (nPlanes != 1 || nBitCount != 32) return nullptr;
+    auto b = makeBitmap(nWidth, nHeight);
+    if (!b) return nullptr;
+    if (lpBits) std::memcpy(b->pixels, lpBits, b->owned.size() * sizeof(std::uint32_t));
+    return addBitmap(std::move(b));
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    auto b = std::make_shared<Brush>();
+    b->colour = color & 0x00FFFFFFu;
+    return static_cast<HBRUSH>(addObject(std::move(b)));
+}
+
+HPEN CreatePen(int iStyle, int, COLORREF color) {
+    auto p = std::make_shared<Pen>();
+    p->hollow = iStyle == PS_NULL;
+    p->colour = color & 0x00FFFFFFu;
+    return static_cast<HPEN>(addObject(std::move(p)));
+}
+
+BOOL DeleteObject(HGDIOBJ h) {
+    auto o = findObject(h);
+    if (!o || o->kind == Kind::Dc) return FALSE;
+    return removeObject(h) ? TRUE : FALSE;
+}
+
+DWORD GetObjectType(HGDIOBJ h) {
+    auto o = findObject(h);
+    if (!o) return 0;
+    switch (o->kind) {
+    case Kind::Bitmap: return OBJ_BITMAP;
+    case Kind::Brush: return OBJ_BRUSH;
+    case Kind::Pen: return OBJ_PEN;
+    case Kind::Font: return OBJ_FONT;
+    case Kind::Dc: return std::static_pointer_cast<Dc>(o)->surface ? OBJ_DC : OBJ_MEMDC;
+    }
+    return 0;
+}
+
+int GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
+    auto o = findObject(h);
+    if (!o) return 0;
+    if (o->kind == Kind::Bitmap) {
+        if (!pv) return sizeof(BITMAP);
+        if (c < static_cast<int>(sizeof(BITMAP))) return 0;
+        auto& b = static_cast<Bitmap&>(*o);
+        BITMAP bm{};
+        bm.bmWidth = b.width;
+        bm.bmHeight = b.height;
+        bm.bmWidthBytes = b.stride * 4;
+        bm.bmPlanes = 1;
+        bm.bmBitsPixel = b.bitsPerPixel;
+        bm.bmBits = b.pixels;
+        std::memcpy(pv, &bm, sizeof bm);
+        return sizeof(BITMAP);
+    }
+    if (o->kind == Kind::Font) {
+        if (!pv) return sizeof(LOGFONTW);
+        if (c < static_cast<int>(sizeof(LOGFONTW))) return 0;
+        std::memcpy(pv, &static_cast<Font&>(*o).logFont, sizeof(LOGFONTW));
+        return sizeof(LOGFONTW);
+    }
+    if (o->kind == Kind::Brush) {
+        if (!pv) return sizeof(LOGBRUSH);
+        if (c < static_cast<int>(sizeof(LOGBRUSH))) return 0;
+        auto& b = static_cast<Brush&>(*o);
+        LOGBRUSH lb{b.hollow ? 1u : 0u, b.colour, 0};
+        std::memcpy(pv, &lb, sizeof lb);
+        return sizeof(LOGBRUSH);
+    }
+    return 0;
+}
+
+namespace tessaro::gdi {
+
+bool bitmapPixels(HBITMAP bitmap, PixelView* out) {
+    auto b = find<Bitmap>(bitmap);
+    if (!b || !out) return false;
+    *out = PixelView{b->pixels, b->width, b->height, b->stride};
+    return true;
+}
+
+HBITMAP createBitmapOver(std::uint32_t* pixels, int width, int height, int stride) {
+    if (!pixels || width <= 0 || height <= 0 || stride < width) return nullptr;
+    auto b = std::make_shared<Bitmap>();
+    b->width = width;
+    b->height = height;
+    b->stride = stride;
+    b->pixels = pixels;
+    b->alphaBits = 0;
+    return addBitmap(std::move(b));
+}
+
+}  // namespace tessaro::gdi

@@ -1,0 +1,120 @@
+// Inside the drawing layer: the objects behind GDI handles and the one table that maps
+// handles to them. Objects are shared: a DC keeps what it has selected alive, so a worker
+// may delete a handle while the painting thread still draws with it.
+#pragma once
+
+#include "platform/gdi/Gdi.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessaro::gdi {
+
+class FontFace;
+
+enum class Kind { Bitmap, Brush, Pen, Font, Dc };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    const Kind kind;
+    bool stock = false;
+};
+
+// Pixels 0xAARRGGBB, or 0x00RRGGBB when alphaBits is 0 (a window surface).
+struct Bitmap : Object {
+    Bitmap() : Object(Kind::Bitmap) {}
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // pixels
+    std::uint32_t* pixels = nullptr;
+    std::vector<std::uint32_t> owned;
+    std::uint32_t alphaBits = 0xFF000000u;  // what opaque drawing puts in the alpha byte
+    WORD bitsPerPixel = 32;                 // as GetObject reports it
+    std::uint32_t* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
+};
+
+struct Brush : Object {
+    Brush() : Object(Kind::Brush) {}
+    bool hollow = false;
+    COLORREF colour = 0;
+};
+
+struct Pen : Object {
+    Pen() : Object(Kind::Pen) {}
+    bool hollow = false;
+    COLORREF colour = 0;
+};
+
+struct Font : Object {
+    Font() : Object(Kind::Font) {}
+    LOGFONTW logFont{};
+    std::shared_ptr<FontFace> face;  // null when no face could be opened
+};
+
+struct DcState {
+    HGDIOBJ bitmapHandle = nullptr;
+    HGDIOBJ brushHandle = nullptr;
+    HGDIOBJ penHandle = nullptr;
+    HGDIOBJ fontHandle = nullptr;
+    std::shared_ptr<Bitmap> bitmap;
+    std::shared_ptr<Brush> brush;
+    std::shared_ptr<Pen> pen;
+    std::shared_ptr<Font> font;
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF bkColour = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
+    POINT position{0, 0};
+    POINT origin{0, 0};  // where the DC's (0, 0) lies in the bitmap
+    // Clip rectangles in bitmap coordinates; none means the whole bitmap.
+    std::optional<std::vector<RECT>> clip;
+};
+
+struct Dc : Object {
+    Dc() : Object(Kind::Dc) {}
+    bool surface = false;  // a window DC: its bitmap cannot be selected out
+    std::optional<std::vector<RECT>> baseClip;  // a window DC's clip, restored by SelectClipRgn(NULL)
+    DcState state;
+    std::vector<DcState> saved;
+};
+
+HGDIOBJ addObject(std::shared_ptr<Object> object);
+std::shared_ptr<Object> findObject(HGDIOBJ handle);
+bool removeObject(HGDIOBJ handle);
+
+template <typename T>
+std::shared_ptr<T> find(HGDIOBJ handle) {
+    auto object = findObject(handle);
+    if (!object) return nullptr;
+    if constexpr (std::is_same_v<T, Bitmap>) {
+        if (object->kind != Kind::Bitmap) return nullptr;
+    } else if constexpr (std::is_same_v<T, Brush>) {
+        if (object->kind != Kind::Brush) return nullptr;
+    } else if constexpr (std::is_same_v<T, Pen>) {
+        if (object->kind != Kind::Pen) return nullptr;
+    } else if constexpr (std::is_same_v<T, Font>) {
+        if (object->kind != Kind::Font) return nullptr;
+    } else {
+        if (object->kind != Kind::Dc) return nullptr;
+    }
+    return std::static_pointer_cast<T>(object);
+}
+
+inline std::shared_ptr<Dc> findDc(HDC hdc) { return find<Dc>(hdc); }
+
+// A new owned 32-bit bitmap cleared to opaque black; null for a size out of range.
+std::shared_ptr<Bitmap> makeBitmap(int width, int height);
+HBITMAP addBitmap(std::shared_ptr<Bitmap> bitmap);
+
+// The stock objects by number, and kStockBitmap: the 1x1 bitmap a fresh memory DC holds.
+constexpr int kStockBitmap = 18;
+HGDIOBJ stockObject(int index);
+
+}  // namespace tessaro::gdi
+
+namespace tessaro::gdi {
+// A font object for a logical font (Font.cpp).
+std::shared_ptr<Font> makeFont(const LOGFONTW& logFont);
+}  // namespace tessaro::gdi
