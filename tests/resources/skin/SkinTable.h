@@ -43,7 +43,10 @@ inline std::vector<Expected> applicationImages() {
         {K::Png, 254, 30, 30, 32, D::Alpha},       {K::Png, 311, 25, 25, 32, D::Alpha},
         {K::Png, 308, 43, 34, 32, D::Alpha},       {K::Png, 309, 38, 162, 32, D::Alpha},
         {K::Png, 310, 38, 113, 32, D::Alpha},
-        // channels dialog
+        // channels dialog: row icons normal and highlighted, bars, scroll bar, delete keys
+        {K::Bitmap, 341, 40, 40, 24, D::Keyed},    {K::Bitmap, 361, 40, 40, 24, D::Keyed},
+        {K::Bitmap, 342, 40, 40, 24, D::Keyed},    {K::Bitmap, 362, 40, 40, 24, D::Keyed},
+        {K::Bitmap, 343, 40, 40, 24, D::Keyed},    {K::Bitmap, 363, 40, 40, 24, D::Keyed},
         {K::Bitmap, 359, 240, 51, 24, D::Keyed},   {K::Bitmap, 360, 400, 48, 24, D::Keyed},
         {K::Bitmap, 332, 7, 313, 24, D::Opaque},   {K::Bitmap, 331, 4, 1, 24, D::Opaque},
         {K::Bitmap, 364, 53, 49, 32, D::Alpha},    {K::Bitmap, 365, 53, 49, 32, D::Alpha},
