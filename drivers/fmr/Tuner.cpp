@@ -152,7 +152,9 @@ DWORD Tuner::command(DWORD code, DWORD argument, bool* served) {
             break;
         }
     }
-    if (code == kCancel) SetEvent(cancelEvent_);
+    // Anything that ends a seek also wakes one waiting out its step time in this process.
+    if (code == kCancel || code == kPowerOff || code == kPowerOn || (code == kTune && answer == 1))
+        SetEvent(cancelEvent_);
     trace_.append(code, std::to_string(argument), *served ? std::to_string(answer) : "FAILED");
     return answer;
 }
@@ -195,7 +197,8 @@ DWORD Tuner::seek(bool upwards) {
         while (stepMs > 0) {
             const unsigned chunk = stepMs < kCancelPollMs ? stepMs : kCancelPollMs;
             if (!waitStep(chunk)) break;
-            if (shared_->snapshot().cancelGeneration != generation) break;
+            const TunerRegisters now = shared_->snapshot();
+            if (now.cancelGeneration != generation || !now.seeking || !now.powered) break;
             stepMs -= chunk;
         }
         SharedTuner::Lock lock(*shared_);
