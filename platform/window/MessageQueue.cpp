@@ -85,6 +85,14 @@ LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         destroyWindowHere(hwnd);
         return 0;
     }
+    if (msg == kInternalSync) {
+        SetEvent(reinterpret_cast<HANDLE>(lParam));
+        return 0;
+    }
+    if (msg == kInternalCall) {
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    }
     return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
@@ -149,6 +157,18 @@ void waitForQueue(ThreadQueue& q) {
         if (!q.sent.empty()) timeout = 0;
     }
     if (timeout != 0) WaitForSingleObject(q.wake, timeout);
+}
+
+void runOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
+    SendMessageW(hwnd, kInternalCall, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+bool syncWithWindowThread(HWND hwnd, DWORD timeoutMs) {
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool ok = PostMessageW(hwnd, kInternalSync, 0, reinterpret_cast<LPARAM>(done)) &&
+              WaitForSingleObject(done, timeoutMs) == WAIT_OBJECT_0;
+    CloseHandle(done);
+    return ok;
 }
 
 }  // namespace tessaro::window

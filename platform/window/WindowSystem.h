@@ -81,6 +81,7 @@ struct Window {
     WindowKind kind = WindowKind::Normal;
     bool visible = false;
     bool enabled = true;
+    std::uint64_t shownSerial = 0;  // when it was last shown (orders the menu bars)
     bool destroying = false;
     HBRUSH background = nullptr;
     HICON classIcon = nullptr;
@@ -112,6 +113,9 @@ struct Window {
 
 using WindowPtr = std::shared_ptr<Window>;
 
+// Runs fn on the window's own thread (directly when that is this thread) and waits.
+void runOnWindowThread(HWND hwnd, const std::function<void()>& fn);
+
 // The one lock of the window system. Never held while a window procedure runs.
 std::mutex& lock();
 
@@ -136,6 +140,13 @@ LRESULT dialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT staticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Sent by DestroyWindow from another thread to the owner's thread.
 constexpr UINT kInternalDestroy = 0x7FF0;
+// Runs the std::function<void()> at lParam on the window's thread (runOnWindowThread).
+constexpr UINT kInternalCall = 0x7FF1;
+// Posted behind input: sets the kernel event at lParam when the thread reaches it, so a
+// caller knows everything posted before it has been handled.
+constexpr UINT kInternalSync = 0x7FF2;
+// Posts the marker to the window's thread and waits (real time) until it is reached.
+bool syncWithWindowThread(HWND hwnd, DWORD timeoutMs);
 
 std::shared_ptr<ThreadQueue> currentQueue();
 // Calls the window's procedure on this thread (without the lock).

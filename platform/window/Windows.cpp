@@ -216,6 +216,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         was = w->visible;
         w->visible = show;
         if (show && !was) {
+            static std::uint64_t serial = 0;
+            w->shownSerial = ++serial;
             addUpdateLocked(*w, nullptr, true);
             if (!w->parent && w->kind != WindowKind::MenuBar) {
                 auto& z = zOrder();

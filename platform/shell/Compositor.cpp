@@ -1,0 +1,266 @@
+// Composes the phone's screen: the windows of the client area (bottom to top up to the
+// one shown), a message box over them, the top bar with the title, the "ok" button and
+// the clock, the soft-key bar, and an open pop-up menu.
+#include "platform/kernel/Kernel.h"
+#include "platform/shell/PopupMenu.h"
+#include "platform/shell/ShellFonts.h"
+#include "platform/shell/ShellInput.h"
+#include "platform/shell/ShellState.h"
+
+#include "platform/kernel/Text.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+using namespace tessaro::window;
+
+namespace tessaro::shell {
+namespace {
+
+constexpr std::uint32_t kTopBarFrom = 0x2B4F86, kTopBarTo = 0x0F2A52;
+constexpr std::uint32_t kSoftBarFrom = 0x3C3C40, kSoftBarTo = 0x141416;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(128, 128, 132);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, int num, int den) {
+    auto ch = [&](int shift) {
+        int x = static_cast<int>((a >> shift) & 0xFF), y = static_cast<int>((b >> shift) & 0xFF);
+        return static_cast<std::uint32_t>(x + (y - x) * num / std::max(1, den)) << shift;
+    };
+    return ch(16) | ch(8) | ch(0);
+}
+
+void gradient(Surface& s, const RECT& r, std::uint32_t from, std::uint32_t to) {
+    for (int y = r.top; y < r.bottom; ++y) s.fill(RECT{r.left, y, r.right, y + 1}, mix(from, to, y - r.top, r.bottom - r.top - 1));
+}
+
+void dim(Surface& s, const RECT& r) {
+    RECT c = rectIntersect(r, RECT{0, 0, s.width(), s.height()});
+    for (int y = c.top; y < c.bottom; ++y) {
+        std::uint32_t* row = s.row(y);
+        for (int x = c.left; x < c.right; ++x) row[x] = (row[x] >> 1) & 0x7F7F7F;
+    }
+}
+
+void fillColour(HDC dc, const RECT& r, COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+}
+
+void frame(HDC dc, const RECT& r, COLORREF c) {
+    fillColour(dc, RECT{r.left, r.top, r.right, r.top + 1}, c);
+    fillColour(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
+    fillColour(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, c);
+    fillColour(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+void text(HDC dc, const std::wstring& t, RECT r, UINT fmt, COLORREF colour, bool bold) {
+    SetTextColor(dc, colour);
+    HGDIOBJ old = SelectObject(dc, shellFont(bold));
+    DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r, fmt | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
+void drawWarningIcon(HDC dc, const RECT& r, UINT type) {
+    UINT icon = type & MB_ICONMASK;
+    if (!icon) return;
+    COLORREF fillC = icon == MB_ICONEXCLAMATION ? RGB(240, 190, 30) : icon == MB_ICONHAND ? RGB(200, 40, 40) : RGB(40, 110, 200);
+    int cx = (r.left + r.right) / 2;
+    // A filled round-ish badge made of spans, with the icon's mark on it.
+    for (int y = r.top; y < r.bottom; ++y) {
+        int dy = y - (r.top + r.bottom) / 2;
+        int rad = (r.right - r.left) / 2;
+        int half = 0;
+        while (half * half + dy * dy <= rad * rad) ++half;
+        if (half > 0) fillColour(dc, RECT{cx - half + 1, y, cx + half, y + 1}, fillC);
+    }
+    const wchar_t* mark = icon == MB_ICONEXCLAMATION ? L"!" : icon == MB_ICONHAND ? L"x" : icon == MB_ICONQUESTION ? L"?" : L"i";
+    text(dc, mark, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, icon == MB_ICONEXCLAMATION ? kBlack : kWhite, true);
+}
+
+void drawBox(Surface& s, HDC dc, const MessageBoxData& box, int pressed) {
+    dim(s, clientArea());
+    BoxLayout l = boxLayout(box);
+    fillColour(dc, RECT{l.box.left + 3, l.box.top + 3, l.box.right + 3, l.box.bottom + 3}, RGB(10, 10, 10));
+    fillColour(dc, l.box, RGB(248, 248, 248));
+    frame(dc, l.box, RGB(60, 60, 70));
+    drawWarningIcon(dc, l.icon, box.type);
+    text(dc, box.text, l.text, DT_WORDBREAK | DT_LEFT, kBlack, false);
+    auto names = boxButtons(box.type);
+    for (std::size_t i = 0; i < l.buttons.size(); ++i) {
+        const RECT& b = l.buttons[i].first;
+        bool down = pressed == l.buttons[i].second;
+        fillColour(dc, b, down ? RGB(47, 111, 208) : RGB(222, 222, 226));
+        frame(dc, b, RGB(110, 110, 120));
+        text(dc, names[i].first, b, DT_CENTER | DT_VCENTER | DT_SINGLELINE, down ? kWhite : kBlack, true);
+    }
+}
+
+void drawTopBar(Surface& s, HDC dc, const ScreenView& v, bool okDown) {
+    int w = screenWidth();
+    gradient(s, RECT{0, 0, w, kBarHeight}, kTopBarFrom, kTopBarTo);
+    int right = w - 4;
+    std::wstring clock = clockText();
+    int cw = textWidth(clock, true);
+    text(dc, clock, RECT{right - cw, 0, right, kBarHeight}, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, kWhite, true);
+    right -= cw + 8;
+    if (v.doneButton) {
+        RECT ok = doneButtonRect();
+        fillColour(dc, ok, okDown ? RGB(90, 140, 220) : RGB(30, 60, 110));
+        frame(dc, ok, RGB(150, 180, 230));
+        text(dc, L"ok", ok, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kWhite, true);
+        right = ok.left - 6;
+    }
+    text(dc, v.title, RECT{8, 0, right, kBarHeight}, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kWhite, true);
+}
+
+void drawSoftKeys(Surface& s, HDC dc, const ScreenView& v, int pressedKey) {
+    int w = screenWidth(), h = screenHeight();
+    gradient(s, RECT{0, h - kBarHeight, w, h}, kSoftBarFrom, kSoftBarTo);
+    s.fill(RECT{0, h - kBarHeight, w, h - kBarHeight + 1}, 0x5A5A60);
+    s.fill(RECT{w / 2, h - kBarHeight + 5, w / 2 + 1, h - 5}, 0x5A5A60);
+    for (int side = 0; side < 2; ++side) {
+        const SoftKey& k = v.keys[side];
+        if (!k.present || k.text.empty()) continue;
+        RECT r = softKeyRect(side);
+        if (pressedKey == side && k.enabled) s.fill(RECT{r.left + 2, r.top + 3, r.right - 2, r.bottom - 2}, 0x2F6FD0);
+        text(dc, k.text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, k.enabled ? kWhite : kGrey, true);
+    }
+}
+
+void drawPopup(HDC dc, const PopupView& p) {
+    fillColour(dc, RECT{p.rect.left + 3, p.rect.top + 3, p.rect.right + 3, p.rect.bottom}, RGB(10, 10, 10));
+    fillColour(dc, p.rect, RGB(250, 250, 250));
+    frame(dc, p.rect, RGB(60, 60, 70));
+    for (int i = 0; i < static_cast<int>(p.items.size()); ++i) {
+        const auto& it = p.items[static_cast<std::size_t>(i)];
+        RECT r = popupItemRect(p, i);
+        if (it.flags & MF_SEPARATOR) {
+            int y = (r.top + r.bottom) / 2;
+            fillColour(dc, RECT{r.left + 6, y, r.right - 6, y + 1}, RGB(170, 170, 175));
+            continue;
+        }
+        bool greyed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+        bool hot = i == p.hot && !greyed;
+        if (hot) fillColour(dc, r, RGB(47, 111, 208));
+        RECT tr{r.left + 12, r.top, r.right - 8, r.bottom};
+        text(dc, it.text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE, hot ? kWhite : greyed ? kGrey : kBlack, false);
+    }
+}
+
+std::mutex g_dirtyMutex;
+std::uint64_t g_dirty = 1;
+
+}  // namespace
+
+BoxLayout boxLayout(const MessageBoxData& box) {
+    RECT area = clientArea();
+    int w = area.right - area.left;
+    BoxLayout l;
+    int boxW = w - 24;
+    bool icon = (box.type & MB_ICONMASK) != 0;
+    int textLeft = 12 + (icon ? 44 : 0);
+    int textW = boxW - textLeft - 12;
+    int textH = std::max(wrappedHeight(box.text, textW, false), 32);
+    int maxTextH = area.bottom - area.top - 24 - 56;
+    textH = std::min(textH, std::max(32, maxTextH));
+    int boxH = 12 + textH + 12 + 30 + 12;
+    int x = area.left + 12;
+    int y = area.top + (area.bottom - area.top - boxH) / 2;
+    l.box = RECT{x, y, x + boxW, y + boxH};
+    l.icon = icon ? RECT{x + 12, y + 12, x + 44, y + 44} : RECT{0, 0, 0, 0};
+    l.text = RECT{x + textLeft, y + 12, x + textLeft + textW, y + 12 + textH};
+    auto names = boxButtons(box.type);
+    int bw = 72, gap = 12;
+    int total = static_cast<int>(names.size()) * bw + (static_cast<int>(names.size()) - 1) * gap;
+    int bx = x + (boxW - total) / 2;
+    int by = l.text.bottom + 12;
+    for (auto& [name, id] : names) {
+        l.buttons.push_back({RECT{bx, by, bx + bw, by + 30}, id});
+        bx += bw + gap;
+    }
+    return l;
+}
+
+std::wstring clockText() {
+    if (const char* fixed = std::getenv("TESSARO_CLOCK"); fixed && *fixed) return tessaro::text::toWide(fixed);
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    wchar_t buf[8];
+    std::swprintf(buf, 8, L"%02d:%02d", tm.tm_hour, tm.tm_min);
+    return buf;
+}
+
+Surface compose() {
+    int w = screenWidth(), h = screenHeight();
+    Surface s(w, h, 0);
+    ScreenView v = currentView();
+    RECT area = clientArea();
+    {
+        std::lock_guard g(lock());
+        // Windows under the one shown show around it when it is smaller than the area.
+        std::vector<WindowPtr> stack;
+        for (HWND hw : zOrder()) {
+            WindowPtr win = find(hw);
+            if (!win || win->parent || !win->visible || win->destroying || win->kind == WindowKind::MenuBar || win->messageBox)
+                continue;
+            stack.push_back(win);
+            if (win->handle == v.base) break;
+        }
+        if (!stack.empty() && stack.back()->handle != v.base) stack.clear();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            const Window& win = **it;
+            RECT src{0, 0, win.front.width(), win.front.height()};
+            Surface clip(area.right - area.left, area.bottom - area.top);
+            // Drawn through the client area only: the bars belong to the shell.
+            clip.copyFrom(s, area, 0, 0);
+            clip.copyFrom(win.front, src, win.rect.left - area.left, win.rect.top - area.top);
+            s.copyFrom(clip, RECT{0, 0, clip.width(), clip.height()}, area.left, area.top);
+        }
+    }
+    HBITMAP bm = tessaro::gdi::createBitmapOver(s.data(), w, h, w);
+    HDC dc = bm ? tessaro::gdi::createSurfaceDC(bm) : nullptr;
+    if (bm) DeleteObject(bm);
+    if (!dc) return s;
+    SetBkMode(dc, TRANSPARENT);
+    PressState pressed = pressState();
+    if (v.box) drawBox(s, dc, *v.box, pressed.boxButton);
+    drawTopBar(s, dc, v, pressed.done);
+    drawSoftKeys(s, dc, v, pressed.softKey);
+    PopupView p = popupView();
+    if (p.open) drawPopup(dc, p);
+    DeleteDC(dc);
+    return s;
+}
+
+void markDirty() {
+    {
+        std::lock_guard g(g_dirtyMutex);
+        ++g_dirty;
+    }
+    wakeDisplay();
+}
+
+std::uint64_t dirtyCount() {
+    std::lock_guard g(g_dirtyMutex);
+    return g_dirty;
+}
+
+void settle(int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 2) {
+        bool pending = false;
+        {
+            std::lock_guard g(lock());
+            for (auto& w : allWindowsLocked())
+                if (w->visible && !w->update.empty() && w->kind != WindowKind::MenuBar && w->queue->alive) pending = true;
+        }
+        if (!pending) return;
+        ::usleep(2000);
+    }
+}
+
+}  // namespace tessaro::shell

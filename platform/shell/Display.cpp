@@ -1,0 +1,158 @@
+// The display thread owns SDL video: it presents the composed screen at an integer scale
+// (TESSARO_SCALE, default 2) and turns the mouse into the pen and the keyboard into the
+// phone's keys (arrows, Enter, F1/F2 the soft keys). With no display it runs headless on
+// SDL's offscreen driver and says so once.
+#include "platform/shell/ShellInput.h"
+#include "platform/shell/ShellState.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+using namespace tessaro::window;
+
+namespace tessaro::shell {
+namespace {
+
+std::atomic<bool> g_running{false};
+std::atomic<Uint32> g_wakeEvent{0};
+
+int vkOf(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_F1: return VK_F1;
+    case SDLK_F2: return VK_F2;
+    default: return 0;
+    }
+}
+
+// Closing the phone's window closes the program: WM_CLOSE to its first window.
+void closeProgram() {
+    HWND first = nullptr;
+    {
+        std::lock_guard g(lock());
+        for (auto& w : allWindowsLocked())
+            if (!w->parent && w->kind == WindowKind::Normal && !w->destroying) {
+                first = w->handle;
+                break;
+            }
+    }
+    if (first) PostMessageW(first, WM_CLOSE, 0, 0);
+}
+
+void displayLoop() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "tessaro: no display (%s); the screen is only seen through tessaro-phone screenshot\n", SDL_GetError());
+        return;
+    }
+    g_wakeEvent = SDL_RegisterEvents(1);
+    int scale = displayScale();
+    int w = screenWidth(), h = screenHeight();
+    SDL_Window* win = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w * scale, h * scale, 0);
+    SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+    if (!ren && win) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+    if (!tex) {
+        std::fprintf(stderr, "tessaro: cannot open the phone's window (%s)\n", SDL_GetError());
+        if (ren) SDL_DestroyRenderer(ren);
+        if (win) SDL_DestroyWindow(win);
+        return;
+    }
+    g_running = true;
+    std::uint64_t shown = 0;
+    bool penDownNow = false;
+    for (;;) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 250)) {
+            do {
+                switch (e.type) {
+                case SDL_QUIT: closeProgram(); break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) {
+                        penDownNow = true;
+                        penDown(e.button.x / scale, e.button.y / scale);
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (penDownNow) penMove(e.motion.x / scale, e.motion.y / scale);
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && penDownNow) {
+                        penDownNow = false;
+                        penUp(e.button.x / scale, e.button.y / scale);
+                    }
+                    break;
+                case SDL_KEYDOWN:
+                    // The phone's own auto-repeat runs in the shell; SDL's is ignored.
+                    if (!e.key.repeat)
+                        if (int vk = vkOf(e.key.keysym.sym)) keyDown(vk);
+                    break;
+                case SDL_KEYUP:
+                    if (int vk = vkOf(e.key.keysym.sym)) keyUp(vk);
+                    break;
+                default: break;
+                }
+            } while (SDL_PollEvent(&e));
+        }
+        std::uint64_t now = dirtyCount();
+        if (now == shown) continue;
+        shown = now;
+        Surface s = compose();
+        if (s.width() != w || s.height() != h) {
+            w = s.width();
+            h = s.height();
+            SDL_SetWindowSize(win, w * scale, h * scale);
+            SDL_DestroyTexture(tex);
+            tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!tex) break;
+        }
+        SDL_UpdateTexture(tex, nullptr, s.data(), w * 4);
+        SDL_RenderClear(ren);
+        SDL_RenderCopy(ren, tex, nullptr, nullptr);
+        SDL_RenderPresent(ren);
+        SDL_Delay(8);  // at most about a hundred frames a second
+    }
+    g_running = false;
+}
+
+}  // namespace
+
+int displayScale() {
+    const char* s = std::getenv("TESSARO_SCALE");
+    int v = s ? std::atoi(s) : 2;
+    return v >= 1 && v <= 8 ? v : 2;
+}
+
+void wakeDisplay() {
+    Uint32 type = g_wakeEvent.load();
+    if (!g_running || !type) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+void startDisplay() {
+    const char* mode = std::getenv("TESSARO_DISPLAY");
+    if (mode && std::string(mode) == "none") return;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!driver && !haveDisplay) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::fprintf(stderr, "tessaro: no display found, running headless (see the screen with tessaro-phone screenshot)\n");
+        driver = "offscreen";
+    }
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !std::getenv("SDL_RENDER_DRIVER"))
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+    SDL_Init(0);
+    std::thread(displayLoop).detach();
+}
+
+}  // namespace tessaro::shell
