@@ -80,7 +80,9 @@ void wrap(const std::wstring& para, std::size_t base, int boxWidth, const Measur
             }
             breakAt = i;
         }
-        out.emplace_back(para.substr(start, breakAt - start), base + start);
+        std::wstring line = para.substr(start, breakAt - start);
+        trimTrailingBlanks(line);
+        out.emplace_back(std::move(line), base + start);
         start = breakAt;
         while (start < para.size() && para[start] == L' ') ++start;
         if (start >= para.size()) return;
