@@ -96,13 +96,13 @@ UINT idFrom(LPCWSTR lpName) {
 // Only an entry of this program's table is a resource handle.
 const EmbeddedEntry* entryFrom(HRSRC hResInfo) {
     const std::span<const EmbeddedEntry> entries = embeddedEntries();
-    const auto* entry = reinterpret_cast<const EmbeddedEntry*>(hResInfo);
-    for (const EmbeddedEntry& candidate : entries) {
-        if (&candidate == entry) {
-            return entry;
-        }
+    const auto first = reinterpret_cast<std::uintptr_t>(entries.data());
+    const auto handle = reinterpret_cast<std::uintptr_t>(hResInfo);
+    if (entries.empty() || handle < first || (handle - first) % sizeof(EmbeddedEntry) != 0 ||
+        (handle - first) / sizeof(EmbeddedEntry) >= entries.size()) {
+        return nullptr;
     }
-    return nullptr;
+    return &entries[(handle - first) / sizeof(EmbeddedEntry)];
 }
 
 }  // namespace
