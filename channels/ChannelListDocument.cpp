@@ -48,6 +48,21 @@ std::string elementText(pugi::xml_node element, std::size_t cbLimit = SIZE_MAX) 
     return text;
 }
 
+// White space between elements is layout, not content: it is neither a channel nor a
+// field. Inside a field it is text (a note of spaces stays a note of spaces).
+bool isLayout(pugi::xml_node node) {
+    if (node.type() != pugi::node_pcdata) return false;
+    for (const char* p = node.value(); *p; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+    }
+    return true;
+}
+
+pugi::xml_node nextContent(pugi::xml_node node) {
+    while (node && isLayout(node)) node = node.next_sibling();
+    return node;
+}
+
 // A decimal integer scan: leading white space, an optional sign, at least one digit; what
 // follows the digits is ignored. Values outside -2^31 .. 2^32-1 do not parse.
 std::optional<std::int64_t> scanDecimal(std::string_view text) {
@@ -115,8 +130,9 @@ std::string writeChannelListDocument(const CChannelListManager& manager) {
 
 bool readChannelListDocument(CChannelListManager& manager, const void* pData, std::size_t cbData) {
     pugi::xml_document doc;
-    // Line ends are kept as written, so a note holding a CR comes back as it was saved.
-    const unsigned int flags = pugi::parse_default & ~pugi::parse_eol;
+    // Line ends and white space are kept as written, so a note holding a CR or only spaces
+    // comes back as it was saved; layout between elements is skipped below.
+    const unsigned int flags = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
     const pugi::xml_parse_result result = doc.load_buffer(pData, cbData, flags, pugi::encoding_auto);
     if (!result) return false;
     const pugi::xml_node root = doc.document_element();
@@ -124,9 +140,10 @@ bool readChannelListDocument(CChannelListManager& manager, const void* pData, st
 
     manager.ClearChannelList();
     CHANNELINFO work{};
-    for (pugi::xml_node channel = root.first_child(); channel; channel = channel.next_sibling()) {
-        pugi::xml_node field = channel.first_child();
-        for (int nPosition = 0; nPosition < 4 && field; ++nPosition, field = field.next_sibling()) {
+    for (pugi::xml_node channel = nextContent(root.first_child()); channel;
+         channel = nextContent(channel.next_sibling())) {
+        pugi::xml_node field = nextContent(channel.first_child());
+        for (int nPosition = 0; nPosition < 4 && field; ++nPosition, field = nextContent(field.next_sibling())) {
             readField(nPosition, field, &work);
         }
         manager.AddChannel(work.bPreset, work.nPresetIndex, work.dwFrequency, work.szNote);
