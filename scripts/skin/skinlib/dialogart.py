@@ -167,22 +167,18 @@ def list_bottom(w):
 
 
 def scan_picture(lit):
-    """162x128: the radio above five progress dots, 'lit' of them lit."""
+    """162x128: the radio above a row of progress dots, 'lit' of the five places filled from
+    the left; the empty places show nothing, so frame k shows k + 1 dots."""
     def draw(ctx):
         radio(ctx, 36, 28, 90, 58, (236, 239, 243), (40, 44, 50), hole=(236, 239, 243))
-        for i in range(5):
+        for i in range(lit):
             cx = 37 + i * 22
-            if i < lit:
-                rgb(ctx, T.ACCENT)
-                circle(ctx, cx, 110, 6)
-                ctx.fill()
-                rgb(ctx, (150, 205, 250), 0.9)
-                circle(ctx, cx - 1.5, 108.5, 2)
-                ctx.fill()
-            else:
-                rgb(ctx, T.DIM)
-                circle(ctx, cx, 110, 6)
-                ctx.fill()
+            rgb(ctx, T.ACCENT)
+            circle(ctx, cx, 110, 6)
+            ctx.fill()
+            rgb(ctx, (150, 205, 250), 0.9)
+            circle(ctx, cx - 1.5, 108.5, 2)
+            ctx.fill()
     return render_keyed(162, 128, draw, solid(162, 128, T.BLACK))
 
 
