@@ -124,9 +124,18 @@ string(APPEND s "    .size tessaro_resource_table, . - tessaro_resource_table\n"
 string(APPEND s "    .section .note.GNU-stack,\"\",%progbits\n")
 file(WRITE ${OUTPUT} "${s}")
 
-set(d "${OUTPUT}:")
+# Make-style depfile: blanks, '#' and '$' are escaped.
+function(depfile_escape out path)
+    string(REPLACE "$" "$$" path "${path}")
+    string(REPLACE "#" "\\#" path "${path}")
+    string(REPLACE " " "\\ " path "${path}")
+    set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+depfile_escape(d "${OUTPUT}")
+string(APPEND d ":")
 foreach(dep IN LISTS deps)
-    string(REPLACE " " "\\ " dep "${dep}")
+    depfile_escape(dep "${dep}")
     string(APPEND d " \\\n  ${dep}")
 endforeach()
 file(WRITE ${DEPFILE} "${d}\n")
