@@ -14,6 +14,13 @@ function(tessaro_embed_resources target manifest)
     if(NOT EXISTS ${manifest})
         message(FATAL_ERROR "tessaro_embed_resources(${target}): no manifest ${manifest}")
     endif()
+    # One table per program: a second manifest would define it twice.
+    get_target_property(embedded ${target} TESSARO_RESOURCE_MANIFEST)
+    if(embedded)
+        message(FATAL_ERROR "tessaro_embed_resources(${target}): already embeds ${embedded}; "
+                            "INCLUDE ${manifest} from that manifest instead")
+    endif()
+    set_target_properties(${target} PROPERTIES TESSARO_RESOURCE_MANIFEST ${manifest})
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.s)
     add_custom_command(
         OUTPUT ${out}
