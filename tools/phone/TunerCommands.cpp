@@ -1,0 +1,213 @@
+// The tuner behind "FMR1:": its state, whether the phone has one, its command trace, raw
+// commands, and listening to it.
+#include "drivers/fmr/Air.h"
+#include "drivers/fmr/BandTable.h"
+#include "drivers/fmr/FmrCodes.h"
+#include "drivers/fmr/Presence.h"
+#include "drivers/fmr/Receiver.h"
+#include "drivers/fmr/Trace.h"
+#include "drivers/fmr/Tuner.h"
+#include "platform/base/DeviceFolder.h"
+#include "platform/devices/Devices.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Text.h"
+#include "tools/phone/Command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace tessaro::phone {
+namespace {
+
+// One-shot commands never take the sound device from the program that plays.
+const bool kQuiet = (fmr::setSoundOutputEnabled(false), true);
+
+const char* bandName(DWORD code) {
+    switch (fmr::bandForCode(code).code) {
+    case 0: return "USA 87.5-107.9 MHz, 200 kHz";
+    case 2: return "Japan 76-108 MHz, 100 kHz";
+    case 4: return "China 87.5-108 MHz, 10 kHz";
+    default: return "Europe 87.5-108 MHz, 100 kHz";
+    }
+}
+
+std::shared_ptr<fmr::Tuner> openTuner() {
+    std::string error;
+    auto tuner = fmr::Tuner::forFolder(device::folder(), &error);
+    if (!tuner) throw CommandFailed{error};
+    if (!tuner->refreshAir(&error)) throw CommandFailed{error};
+    return tuner;
+}
+
+std::string mhz(DWORD frequency) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%02u MHz", frequency / 100, frequency % 100);
+    return text;
+}
+
+void printTuner() {
+    const auto folder = device::folder();
+    if (!fmr::tunerPresent(folder)) {
+        std::printf("tuner: absent (opening \"FMR1:\" fails)\n");
+        return;
+    }
+    const auto tuner = openTuner();
+    const fmr::TunerRegisters regs = tuner->registers();
+    const auto air = tuner->air();
+    std::printf("tuner: present, power %s\n", regs.powered ? "on" : "off");
+    std::printf("band: %u (%s)\n", regs.band, bandName(regs.band));
+    std::printf("frequency: %u (%s)%s\n", regs.frequency, mhz(regs.frequency).c_str(), regs.seeking ? ", seeking" : "");
+    std::printf("volume: %u of %u%s\n", regs.volume, fmr::kMaxVolume, regs.volume == 0 ? " (muted)" : "");
+    std::printf("output: %s\n", regs.output ? "loudspeaker" : "headset");
+    std::printf("stereo: %s\n", regs.stereo ? "on" : "off (mono)");
+    std::printf("AF: %s\n", regs.af ? "on" : "off");
+    const fmr::Station* station = air->stationAt(regs.frequency);
+    if (station) {
+        std::printf("station: %s, signal %d%s\n",
+                    station->name.empty() ? "(no RDS name)" : ("\"" + text::toUtf8(station->name) + "\"").c_str(),
+                    station->signal, station->signal <= 20 ? " (weak)" : "");
+    } else {
+        std::printf("station: none (noise, signal %d)\n", air->signalAt(regs.frequency));
+    }
+}
+
+PhoneCommand tunerCommand({"tuner", "tuner [absent|present|listen [SECONDS]]",
+    "Without arguments prints the tuner's state: present or absent, power, band, frequency,\n"
+    "volume (0..30), output (headset or loudspeaker), stereo, AF and the station tuned (RDS\n"
+    "name and signal strength; 20 or less is weak).\n"
+    "  absent    the phone has no tuner chip: opening \"FMR1:\" fails (file \"tuner-absent\")\n"
+    "  present   the chip is back\n"
+    "  listen    plays what the tuner receives on this computer's sound device, for SECONDS\n"
+    "            (default: until interrupted), and prints each change of what is tuned. Only\n"
+    "            one program of the phone plays at a time; while another one plays, listen\n"
+    "            waits and takes over when it stops. Use `ioctl` from another terminal.\n"
+    "The simulated broadcast is air.conf in the device folder (drivers/fmr/README.md).",
+    [](const Args& args) {
+        expectArgs(args, 0, 2, "tuner [absent|present|listen [SECONDS]]");
+        const auto folder = device::folder();
+        if (args.empty()) {
+            printTuner();
+            return 0;
+        }
+        if (args[0] == "absent" || args[0] == "present") {
+            if (args.size() != 1) throw UsageError{"'" + args[0] + "' takes no value"};
+            if (!fmr::setTunerPresent(folder, args[0] == "present"))
+                throw CommandFailed{"cannot change the tuner state in " + folder.string()};
+            std::printf("tuner %s\n", args[0].c_str());
+            return 0;
+        }
+        if (args[0] != "listen") throw UsageError{"expected absent, present or listen, not '" + args[0] + "'"};
+        const unsigned long seconds = args.size() == 2 ? parseNumber(args[1], "SECONDS") : 0;
+        fmr::setSoundOutputEnabled(true);
+        HANDLE device = CreateFileW(L"FMR1:", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (device == INVALID_HANDLE_VALUE)
+            throw CommandFailed{"cannot open \"FMR1:\" (error " + std::to_string(GetLastError()) +
+                                "; see `tessaro-phone tuner` and `tessaro-phone log`)"};
+        const auto tuner = openTuner();
+        std::printf("listening%s\n", seconds ? (" for " + std::to_string(seconds) + " s").c_str() : "");
+        std::fflush(stdout);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::string last;
+        bool told = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (seconds == 0 || std::chrono::steady_clock::now() < end) {
+            const fmr::TunerRegisters regs = tuner->registers();
+            const fmr::Station* station = tuner->air()->stationAt(regs.frequency);
+            std::string now = !regs.powered ? "power off"
+                              : regs.seeking ? "seeking"
+                                             : mhz(regs.frequency) + (station && !station->name.empty()
+                                                                          ? " \"" + text::toUtf8(station->name) + "\""
+                                                                          : std::string(station ? "" : " (noise)")) +
+                                                   (regs.volume ? ", volume " + std::to_string(regs.volume) : ", muted");
+            if (now != last) {
+                std::printf("%s\n", now.c_str());
+                std::fflush(stdout);
+                last = now;
+            }
+            if (!told && !fmr::playingToDevice() && std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) {
+                std::printf("another program of the phone is playing the tuner; waiting for it to stop\n");
+                std::fflush(stdout);
+                told = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        CloseHandle(device);
+        return 0;
+    }});
+
+PhoneCommand traceCommand({"trace", "trace [--clear]",
+    "Prints the tuner's command trace (FMR1.trace), one line per command any program sent:\n"
+    "UTC time, process id, program, command, argument, answer, e.g.\n"
+    "  2026-12-24T02:41:07.512Z 4321 tessaro TUNE 9500 -> 1\n"
+    "--clear empties it.",
+    [](const Args& args) {
+        expectArgs(args, 0, 1, "trace [--clear]");
+        const auto path = fmr::tracePath(device::folder());
+        if (args.size() == 1) {
+            if (args[0] != "--clear") throw UsageError{"unknown option '" + args[0] + "'"};
+            std::ofstream(path, std::ios::trunc);
+            std::printf("tuner trace cleared\n");
+            return 0;
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (in.peek() != std::ifstream::traits_type::eof()) std::cout << in.rdbuf();
+        std::cout.flush();
+        return 0;
+    }});
+
+PhoneCommand ioctlCommand({"ioctl", "ioctl NAME [VALUE]",
+    "Sends one raw command to \"FMR1:\" as the radio does and prints the driver's answer.\n"
+    "NAME: POWER_ON (VALUE band code: 0 USA, 1 Europe, 2 Japan, 4 China), POWER_OFF,\n"
+    "TUNE (frequency in 10 kHz units, 9500 = 95.00 MHz), SEEK (1 up, 0 down; waits until the\n"
+    "seek ends), GET_FREQUENCY, SET_VOLUME (0..30), SET_OUTPUT (0 headset, 1 loudspeaker),\n"
+    "SET_STEREO (1/0), SET_AF (1/0), CANCEL, GET_RSSI; the IOCTL_RADIO_ prefix may be given.\n"
+    "VALUE is decimal or 0x hexadecimal, 0 when left out. Answer 1 means success (GET_FREQUENCY\n"
+    "answers the frequency, GET_RSSI the signal strength). Exits 1 when the device cannot be\n"
+    "opened or refuses the call.\n"
+    "To hear it: `tessaro-phone tuner listen` in another terminal, then\n"
+    "  tessaro-phone ioctl POWER_ON 1; tessaro-phone ioctl SET_VOLUME 20; tessaro-phone ioctl SEEK 1",
+    [](const Args& args) {
+        expectArgs(args, 1, 2, "ioctl NAME [VALUE]");
+        const auto code = fmr::codeFromName(args[0]);
+        if (!code) throw UsageError{"unknown command '" + args[0] + "' (see tessaro-phone ioctl --help)"};
+        const DWORD value = args.size() == 2 ? static_cast<DWORD>(parseNumber(args[1], "VALUE")) : 0;
+        HANDLE device = CreateFileW(L"FMR1:", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        if (device == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            throw CommandFailed{error == ERROR_DEV_NOT_EXIST
+                                    ? std::string("the phone has no tuner (tessaro-phone tuner present)")
+                                    : "cannot open \"FMR1:\" (error " + std::to_string(error) +
+                                          "; see `tessaro-phone log`)"};
+        }
+        const char* name = fmr::codeName(*code);
+        BOOL ok = FALSE;
+        if (*code == fmr::kGetRSSI) {
+            LONG signal = -1;
+            ok = DeviceIoControl(device, *code, nullptr, 0, &signal, sizeof signal, nullptr, nullptr);
+            if (ok) std::printf("%s -> %d\n", name, static_cast<int>(signal));
+        } else {
+            DWORD answer = 0xFFFFFFFFu;
+            ok = DeviceIoControl(device, *code, reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(value)), 0,
+                                 nullptr, 0, &answer, nullptr);
+            if (ok) std::printf("%s %u -> %u\n", name, static_cast<unsigned>(value), static_cast<unsigned>(answer));
+        }
+        const DWORD error = GetLastError();
+        CloseHandle(device);
+        if (!ok) throw CommandFailed{std::string(name) + " failed (error " + std::to_string(error) + ")"};
+        return 0;
+    }});
+
+StateSection tunerSection("tuner", [] {
+    try {
+        printTuner();
+    } catch (const CommandFailed& e) {
+        std::printf("tuner: %s\n", e.message.c_str());
+    }
+});
+
+}  // namespace
+}  // namespace tessaro::phone
