@@ -267,6 +267,10 @@ struct PixelView {
 };
 bool bitmapPixels(HBITMAP bitmap, PixelView* out);
 
+// GDI objects alive now (DCs, bitmaps, brushes, pens, fonts; stock objects included), so
+// tests can see that drawing code frees what it makes.
+std::size_t liveObjects();
+
 // The file that a font resolved to (empty for a bad handle), so tests can see that the
 // phone's face was really found.
 std::wstring fontFile(HFONT font);

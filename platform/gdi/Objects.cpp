@@ -224,6 +224,12 @@ int GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
 
 namespace tessaro::gdi {
 
+std::size_t liveObjects() {
+    auto& t = table();
+    std::lock_guard g(t.lock);
+    return t.objects.size();
+}
+
 bool bitmapPixels(HBITMAP bitmap, PixelView* out) {
     auto b = find<Bitmap>(bitmap);
     if (!b || !out) return false;
