@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -102,11 +101,9 @@ TEST_F(DebugOutput, CopiesToStderrOnlyWithTessaroDebug) {
 
 // Writers tag each line with who wrote it and a sequence number, and pad it long enough
 // that a torn write would show. Every line of the file must be one writer's whole line.
-constexpr int kLinesPerWriter = 400;
-
-void writeLines(const wchar_t* who) {
+void writeLines(const wchar_t* who, int count) {
     const std::wstring padding(180, L'.');
-    for (int i = 0; i < kLinesPerWriter; ++i) {
+    for (int i = 0; i < count; ++i) {
         wchar_t line[256];
         wnsprintfW(line, 256, L"%s %d %s end\r\n", who, i, padding.c_str());
         OutputDebugStringW(line);
@@ -114,20 +111,27 @@ void writeLines(const wchar_t* who) {
 }
 
 // Checks that the log holds, for each writer, exactly its lines in order.
-void expectWholeLines(const std::string& log, const std::vector<std::string>& writers) {
-    const std::regex shape(R"(^(\S+) (\d+) \.{180} end\r$)");
+void expectWholeLines(const std::string& log, const std::vector<std::string>& writers, int linesPerWriter) {
+    const std::string tail = " " + std::string(180, '.') + " end\r";
     std::map<std::string, int> next;
     std::istringstream lines(log);
     std::string line;
     int count = 0;
     while (std::getline(lines, line)) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, shape)) << "torn line: " << line;
-        EXPECT_EQ(std::stoi(m[2]), next[m[1]]++) << "order of " << m[1];
+        // "<writer> <number> <dots> end\r" and nothing else
+        const auto firstSpace = line.find(' ');
+        const auto secondSpace = line.find(' ', firstSpace + 1);
+        ASSERT_NE(secondSpace, std::string::npos) << "torn line: " << line;
+        const std::string who = line.substr(0, firstSpace);
+        const std::string number = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+        ASSERT_EQ(line.substr(secondSpace), tail) << "torn line: " << line;
+        ASSERT_FALSE(number.empty());
+        ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << "torn line: " << line;
+        EXPECT_EQ(std::stoi(number), next[who]++) << "order of " << who;
         ++count;
     }
-    EXPECT_EQ(count, kLinesPerWriter * static_cast<int>(writers.size()));
-    for (const auto& w : writers) EXPECT_EQ(next[w], kLinesPerWriter) << w;
+    EXPECT_EQ(count, linesPerWriter * static_cast<int>(writers.size()));
+    for (const auto& w : writers) EXPECT_EQ(next[w], linesPerWriter) << w;
 }
 
 TEST_F(DebugOutput, LinesOfManyThreadsNeverInterleave) {
@@ -135,26 +139,35 @@ TEST_F(DebugOutput, LinesOfManyThreadsNeverInterleave) {
     std::vector<HANDLE> threads;
     for (const wchar_t* name : names) {
         threads.push_back(CreateThread(
-            nullptr, 0, [](LPVOID p) -> DWORD { writeLines(static_cast<const wchar_t*>(p)); return 0; },
+            nullptr, 0, [](LPVOID p) -> DWORD { writeLines(static_cast<const wchar_t*>(p), 400); return 0; },
             const_cast<wchar_t*>(name), 0, nullptr));
     }
     ASSERT_EQ(WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE), WAIT_OBJECT_0);
     for (HANDLE t : threads) CloseHandle(t);
-    expectWholeLines(log(), {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"});
+    expectWholeLines(log(), {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"}, 400);
 }
 
 TEST_F(DebugOutput, LinesOfTwoProcessesNeverInterleave) {
+    // Both start together after a pipe releases them, so that their writes overlap.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        writeLines(L"child");
+        char byte = 0;
+        ::close(go[1]);
+        if (::read(go[0], &byte, 1) != 1) ::_exit(2);
+        writeLines(L"child", 3000);
         ::_exit(0);
     }
-    writeLines(L"parent");
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    writeLines(L"parent", 3000);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    expectWholeLines(log(), {"parent", "child"});
+    expectWholeLines(log(), {"parent", "child"}, 3000);
 }
 
 }  // namespace

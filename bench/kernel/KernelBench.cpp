@@ -1,0 +1,84 @@
+// The kernel's hot paths: signalling and waiting (the worker loop and the message-queue
+// wait are built on them), the tick count, a debug line and a formatted line.
+#include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/WideFormat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+void BM_SetThenWaitSameThread(benchmark::State& state) {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    for (auto _ : state) {
+        SetEvent(event);
+        benchmark::DoNotOptimize(WaitForSingleObject(event, INFINITE));
+    }
+    CloseHandle(event);
+}
+BENCHMARK(BM_SetThenWaitSameThread);
+
+void BM_PollEightEventsNoneSet(benchmark::State& state) {
+    std::array<HANDLE, 8> events{};
+    for (auto& e : events) e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    for (auto _ : state) benchmark::DoNotOptimize(WaitForMultipleObjects(8, events.data(), FALSE, 0));
+    for (auto e : events) CloseHandle(e);
+}
+BENCHMARK(BM_PollEightEventsNoneSet);
+
+// One round trip: this thread wakes a blocked worker, which wakes this thread back.
+struct PingPong {
+    HANDLE ping = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE pong = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<bool> stop{false};
+    static DWORD worker(LPVOID p) {
+        auto* self = static_cast<PingPong*>(p);
+        for (;;) {
+            WaitForSingleObject(self->ping, INFINITE);
+            if (self->stop) return 0;
+            SetEvent(self->pong);
+        }
+    }
+};
+
+void BM_CrossThreadRoundTrip(benchmark::State& state) {
+    PingPong pp;
+    HANDLE thread = CreateThread(nullptr, 0, PingPong::worker, &pp, 0, nullptr);
+    for (auto _ : state) {
+        SetEvent(pp.ping);
+        WaitForSingleObject(pp.pong, INFINITE);
+    }
+    pp.stop = true;
+    SetEvent(pp.ping);
+    WaitForSingleObject(thread, INFINITE);
+    for (HANDLE h : {thread, pp.ping, pp.pong}) CloseHandle(h);
+}
+BENCHMARK(BM_CrossThreadRoundTrip)->UseRealTime();
+
+void BM_GetTickCount(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(GetTickCount());
+}
+BENCHMARK(BM_GetTickCount);
+
+void BM_DebugLine(benchmark::State& state) {
+    for (auto _ : state)
+        OutputDebugStringW(L"[TESSARO APP] RadioInerfaceThread() g_TessaroInterface.AutoSeekUp() = 9830\r\n");
+}
+BENCHMARK(BM_DebugLine);
+
+void BM_FormatLine(benchmark::State& state) {
+    wchar_t line[260];
+    for (auto _ : state) {
+        wnsprintfW(line, 260, L"[TESSARO APP] CTessaroSettings::SetRegion() RegistrySetDWORD() FAILED hr = 0x%lx %s %02d %.2f",
+                   E_FAIL, L"Europe", 7, 87.5);
+        benchmark::DoNotOptimize(line);
+    }
+}
+BENCHMARK(BM_FormatLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();
