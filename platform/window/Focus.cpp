@@ -20,6 +20,15 @@ bool activatableLocked(const Window& w) {
            !(w.exStyle & WS_EX_NOACTIVATE);
 }
 
+// Activation and focus news goes straight to a window of this thread and is posted to a
+// window of another thread, which may be busy or waiting: it must never hold this one up.
+void tell(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WindowPtr w = findLocked(hwnd);
+    if (!w) return;
+    if (w->queue->threadId == GetCurrentThreadId()) SendMessageW(hwnd, msg, wParam, lParam);
+    else PostMessageW(hwnd, msg, wParam, lParam);
+}
+
 void moveFocus(HWND to) {
     HWND from;
     {
@@ -28,8 +37,8 @@ void moveFocus(HWND to) {
         if (from == to) return;
         g_focus = to;
     }
-    if (from && IsWindow(from)) SendMessageW(from, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
-    if (to) SendMessageW(to, WM_SETFOCUS, reinterpret_cast<WPARAM>(from), 0);
+    if (from && IsWindow(from)) tell(from, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
+    if (to) tell(to, WM_SETFOCUS, reinterpret_cast<WPARAM>(from), 0);
 }
 
 }  // namespace
@@ -51,8 +60,8 @@ void activate(HWND hwnd, int how) {
         g_active = hwnd;
     }
     claimForeground();
-    if (old && IsWindow(old)) SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
-    SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
+    if (old && IsWindow(old)) tell(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
+    tell(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
     moveFocus(hwnd);
     notifyScreen();
 }
@@ -97,8 +106,8 @@ void deactivateForOtherProgram() {
         g_focus = nullptr;
         g_capture = nullptr;
     }
-    if (old && IsWindow(old)) SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
-    if (focus && IsWindow(focus)) SendMessageW(focus, WM_KILLFOCUS, 0, 0);
+    if (old && IsWindow(old)) tell(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    if (focus && IsWindow(focus)) tell(focus, WM_KILLFOCUS, 0, 0);
     notifyScreen();
 }
 

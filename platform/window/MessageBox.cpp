@@ -44,8 +44,13 @@ LRESULT messageBoxCommand(HWND hwnd, WPARAM id) {
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     HWND top = owner ? topLevelOf(owner) : nullptr;
+    bool ownerWasEnabled = top && IsWindowEnabled(top);
+    if (ownerWasEnabled) EnableWindow(top, FALSE);
     HWND box = createDialogWindow(caption ? caption : L"Error", top, WS_POPUP, WindowKind::MessageBox);
-    if (!box) return 0;
+    if (!box) {
+        if (ownerWasEnabled) EnableWindow(top, TRUE);
+        return 0;
+    }
     {
         std::lock_guard g(lock());
         WindowPtr w = find(box);
@@ -54,8 +59,6 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         w->messageBox->type = type;
     }
     publishWindows();
-    bool ownerWasEnabled = top && IsWindowEnabled(top);
-    if (ownerWasEnabled) EnableWindow(top, FALSE);
     ShowWindow(box, SW_SHOW);
     if (type & MB_SETFOREGROUND) SetForegroundWindow(box);
     int result = static_cast<int>(runModalLoop(box));

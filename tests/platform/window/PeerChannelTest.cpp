@@ -1,0 +1,192 @@
+#include "WindowTestSupport.h"
+
+#include "platform/base/DeviceFolder.h"
+#include "platform/window/PeerChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include <linux/securebits.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace wtest;
+using namespace tessaro::window;
+namespace peer = tessaro::window::peer;
+
+namespace {
+
+DWORD me() { return static_cast<DWORD>(::getpid()); }
+
+std::string ownSocket() { return (runFolder() / (std::to_string(me()) + ".sock")).string(); }
+
+int connectTo(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends raw bytes and reports whether the program closed the connection without a reply.
+bool droppedWithoutReply(const std::string& bytes, bool closeWriteSide) {
+    int fd = connectTo(ownSocket());
+    if (fd < 0) return false;
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (closeWriteSide) ::shutdown(fd, SHUT_WR);
+    pollfd p{fd, POLLIN, 0};
+    char buf[64];
+    // Closed (or reset, when bytes were left unread) without a reply.
+    bool dropped = ::poll(&p, 1, 5000) == 1 && ::recv(fd, buf, sizeof buf, 0) <= 0;
+    ::close(fd);
+    return dropped;
+}
+
+std::string frame(std::uint16_t kind, const std::string& payload, std::uint32_t claimedLength) {
+    peer::Header h{peer::kMagic, peer::kVersion, kind, claimedLength};
+    return peer::pack(h) + payload;
+}
+
+std::uint32_t statusOf(const std::optional<std::string>& reply, std::size_t offset = 0) {
+    std::uint32_t s = 99;
+    if (!reply || !peer::unpack(*reply, s, offset)) return 99;
+    return s;
+}
+
+}  // namespace
+
+TEST(PeerChannel, OnlyPointerFreeMessagesToPublishedWindowsGetThrough) {
+    Fixture f;
+    HWND h = f.window(L"FM Radio");
+    pump();
+    clear();
+    auto ping = peerRequest(me(), peer::kPing, {});
+    std::uint32_t pid = 0;
+    ASSERT_TRUE(ping && peer::unpack(*ping, pid));
+    EXPECT_EQ(pid, me());
+
+    struct Case {
+        UINT msg;
+        bool delivered;
+    };
+    for (Case c : {Case{0x8068, true}, Case{WM_CLOSE + 0, false}, Case{WM_SETTEXT, false}, Case{WM_PAINT, false},
+                   Case{WM_USER + 64, false}, Case{WM_COMMAND, true}}) {
+        // WM_CLOSE is allowed but would end the window: the table uses it only as a send
+        // that is answered below.
+        if (c.msg == WM_CLOSE) continue;
+        peer::MessageFrame m{reinterpret_cast<std::uintptr_t>(h), c.msg, 0, 3, 0x7FFF0000};
+        auto reply = peerRequest(me(), peer::kPost, peer::pack(m));
+        EXPECT_EQ(statusOf(reply), c.delivered ? peer::kOk : peer::kRefused) << std::hex << c.msg;
+        pump();
+        bool got = false;
+        for (auto& s : take())
+            if (s.msg == c.msg && s.lParam == 0x7FFF0000) got = true;
+        EXPECT_EQ(got, c.delivered) << std::hex << c.msg;
+    }
+    // A send waits for the procedure's answer; the window is served on its own thread.
+    reaction() = [&](HWND w, UINT msg, WPARAM wp, LPARAM, bool& handled) -> LRESULT {
+        if (w == h && msg == WM_APP + 3) {
+            handled = true;
+            return static_cast<LRESULT>(wp) + 1;
+        }
+        return 0;
+    };
+    std::atomic<bool> stop{false};
+    std::thread requester([&] {
+        peer::MessageFrame m{reinterpret_cast<std::uintptr_t>(h), WM_APP + 3, 0, 41, 0};
+        auto reply = peerRequest(me(), peer::kSend, peer::pack(m));
+        std::int64_t result = 0;
+        EXPECT_TRUE(reply && peer::unpack(*reply, result));
+        EXPECT_EQ(result, 42);
+        stop = true;
+    });
+    while (!stop) {
+        pump();
+        std::this_thread::yield();
+    }
+    requester.join();
+    // A handle of this program that is not a published window is refused.
+    peer::MessageFrame ghost{reinterpret_cast<std::uintptr_t>(h) + 0x10, WM_APP, 0, 0, 0};
+    EXPECT_EQ(statusOf(peerRequest(me(), peer::kPost, peer::pack(ghost))), peer::kRefused);
+}
+
+TEST(PeerChannel, GarbageAndTruncatedFramesAreDropped) {
+    Fixture f;
+    f.window(L"peer");
+    std::string msg = peer::pack(peer::MessageFrame{0, WM_APP, 0, 0, 0});
+    EXPECT_TRUE(droppedWithoutReply("hello, is anyone there?", true));
+    EXPECT_TRUE(droppedWithoutReply(frame(peer::kPing, "", 0).substr(0, 7), true));
+    EXPECT_TRUE(droppedWithoutReply(frame(peer::kPost, msg.substr(0, 10), 32), true));
+    EXPECT_TRUE(droppedWithoutReply(frame(peer::kPost, msg.substr(0, 10), 10), true));
+    EXPECT_TRUE(droppedWithoutReply(frame(peer::kPost, "", 0xFFFFFFF0u), true));
+    EXPECT_TRUE(droppedWithoutReply(frame(50, "", 0), true));
+    peer::Header wrongVersion{peer::kMagic, 9, peer::kPing, 0};
+    EXPECT_TRUE(droppedWithoutReply(peer::pack(wrongVersion), true));
+    // Still serving.
+    EXPECT_TRUE(peerRequest(me(), peer::kPing, {}).has_value());
+}
+
+TEST(PeerChannel, ADirectoryLeftByACrashedProgramIsRemovedNotBelieved) {
+    Fixture f;
+    f.window(L"alive");
+    DWORD dead = 3999991;
+    auto dir = runFolder();
+    std::uint64_t fake = (std::uint64_t{dead} << 24) | 0x10;
+    {
+        std::ofstream(dir / (std::to_string(dead) + ".windows")) << std::hex << fake << "\tFM Radio\tFM Radio\n";
+        std::ofstream(dir / (std::to_string(dead) + ".sock")) << "";
+    }
+    EXPECT_EQ(FindWindowW(L"FM Radio", nullptr), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::to_string(dead) + ".windows")));
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::to_string(dead) + ".sock")));
+    // This program's own listing is there and names its windows.
+    bool found = false;
+    for (auto& e : publishedWindows(me()))
+        if (e.title == L"alive") found = true;
+    EXPECT_TRUE(found);
+}
+
+TEST(PeerChannel, APeerOfAnotherUserIsTurnedAway) {
+    Fixture f;
+    f.window(L"peer");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string path = ownSocket();
+    const std::string ping = frame(peer::kPing, "", 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        // Keep the rights to reach the socket while becoming another user, so that only the
+        // program's own check can turn this peer away.
+        char verdict = 's';
+        if (::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) == 0 && ::setresuid(65534, 65534, 65534) == 0) {
+            int fd = connectTo(path);
+            verdict = 'c';
+            if (fd >= 0) {
+                ::send(fd, ping.data(), ping.size(), MSG_NOSIGNAL);
+                pollfd p{fd, POLLIN, 0};
+                char buf[64];
+                verdict = (::poll(&p, 1, 5000) == 1 && ::recv(fd, buf, sizeof buf, 0) <= 0) ? 'd' : 'a';
+            }
+        }
+        ::write(fds[1], &verdict, 1);
+        ::_exit(0);
+    }
+    char verdict = 0;
+    ::close(fds[1]);
+    ASSERT_EQ(::read(fds[0], &verdict, 1), 1);
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    if (verdict == 's') GTEST_SKIP() << "cannot become another user here";
+    if (verdict == 'c') GTEST_SKIP() << "another user cannot reach the socket at all";
+    EXPECT_EQ(verdict, 'd') << "the other user's ping was answered";
+}
