@@ -134,6 +134,7 @@ def main():
     out = os.path.join(ROOT, 'docs', 'skin')
     write(os.path.join(out, 'contact-sheet.png'), png_rgba(docs.contact_sheet([('', app), ('tessarodiag', tool)])))
     write(os.path.join(out, 'dialogs-portrait.png'), png_rgba(dialogdocs.sheet(app)))
+    write(os.path.join(out, 'dialogs-landscape.png'), png_rgba(dialogdocs.sheet_landscape(app)))
     for mode, name in ((P, 'portrait'), (LS, 'landscape')):
         for variant in ('playing', 'controls'):
             frame = docs.main_screen(app, mode, variant)
