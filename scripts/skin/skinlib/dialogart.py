@@ -2,7 +2,6 @@
 from . import theme as T
 from .draw import circle, rgb, rounded, vgradient
 from .glyphs import chevron_left, cross, play, radio, star
-from .keys import key_face
 from .mainart import title_button
 from .raster import render, render_keyed, render_opaque, solid
 

@@ -2,7 +2,7 @@
 images at their layout positions, as the paint handler composes it."""
 from . import layout as L
 from . import theme as T
-from .draw import cell_font, font, rgb, text
+from .draw import cell_font, font, text
 from .raster import KEY, Raster, render, solid
 
 PORTRAIT, LANDSCAPE = 0, 1
