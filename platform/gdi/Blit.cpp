@@ -61,9 +61,11 @@ struct KeyRow {
     Convert c;
     std::uint32_t key;  // 0x00RRGGBB
     void operator()(std::uint32_t* d, const std::uint32_t* s, int n) const {
+        // Branch-free so that the compiler can do it in vector registers.
         for (int i = 0; i < n; ++i) {
             std::uint32_t v = s[i];
-            d[i] = (v & 0x00FFFFFFu) == key ? d[i] : (v & c.mask) | c.bits;
+            std::uint32_t keep = 0u - static_cast<std::uint32_t>((v & 0x00FFFFFFu) == key);
+            d[i] = (d[i] & keep) | (((v & c.mask) | c.bits) & ~keep);
         }
     }
     void operator()(std::uint32_t* d, const std::uint32_t* s, const int* cols, int n) const {

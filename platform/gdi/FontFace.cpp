@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <strings.h>
@@ -31,12 +32,25 @@ struct FontSystem {
     std::map<std::string, bool> warned;
 };
 
+FontSystem* g_fonts = nullptr;
+
+// fontconfig keeps allocations of its own until it is finished; later lookups find no
+// config and fall back to what was already resolved.
+void finishFontconfig() {
+    std::lock_guard g(g_fonts->lock);
+    if (g_fonts->config) FcConfigDestroy(g_fonts->config);
+    g_fonts->config = nullptr;
+    FcFini();
+}
+
 FontSystem& fonts() {
     static FontSystem* s = [] {
         auto* f = new FontSystem;  // lives to the end: faces may be released late
         FT_Init_FreeType(&f->library);
         f->config = FcInitLoadConfigAndFonts();
         if (f->config) FcConfigAppFontAddDir(f->config, reinterpret_cast<const FcChar8*>(kWineFonts));
+        g_fonts = f;
+        std::atexit(finishFontconfig);
         return f;
     }();
     return *s;
