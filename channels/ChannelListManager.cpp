@@ -31,13 +31,16 @@ CChannelListManager::CChannelListManager() : m_dwPresetChannelCount(0), m_dwAllC
 }
 
 void CChannelListManager::Log(LPCWSTR pszFormat, ...) {
-    WCHAR szText[MAX_PATH];
+    static constexpr WCHAR kPrefix[] = L"[TESSARO APP] ";
+    constexpr std::size_t cchPrefix = _countof(kPrefix) - 1;
+    WCHAR szLine[MAX_PATH + 4];
+    std::wmemcpy(szLine, kPrefix, cchPrefix);
     va_list args;
     va_start(args, pszFormat);
-    wvnsprintfW(szText, MAX_PATH, pszFormat, args);
+    const int cchText = wvnsprintfW(szLine + cchPrefix, MAX_PATH - static_cast<int>(cchPrefix), pszFormat, args);
     va_end(args);
-    WCHAR szLine[MAX_PATH + 32];
-    wnsprintfW(szLine, static_cast<int>(_countof(szLine)), L"[TESSARO APP] %s\r\n", szText);
+    const std::size_t cchLine = cchPrefix + (cchText < 0 ? std::wcslen(szLine + cchPrefix) : static_cast<std::size_t>(cchText));
+    std::wmemcpy(szLine + cchLine, L"\r\n", 3);
     OutputDebugStringW(szLine);
 }
 
