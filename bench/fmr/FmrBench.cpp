@@ -1,6 +1,8 @@
 // The tuner through "FMR1:" as the radio drives it: one command, and a seek across the
 // whole European band with no step time.
 #include "drivers/fmr/FmrCodes.h"
+#include "drivers/fmr/Programme.h"
+#include "platform/audio/Audio.h"
 #include "drivers/fmr/Receiver.h"
 #include "platform/base/DeviceFolder.h"
 #include "platform/devices/Devices.h"
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -77,6 +80,18 @@ void BM_SeekWholeEuropeBand(benchmark::State& state) {
     state.counters["channels"] = 205;
 }
 BENCHMARK(BM_SeekWholeEuropeBand)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One second of a station's programme with hiss, as the receiver thread renders it.
+void BM_RenderOneSecond(benchmark::State& state) {
+    const Station station{9500, 35, Sound{static_cast<SoundKind>(state.range(0)), 330}, L"X"};
+    ProgrammeSynth synth;
+    std::vector<std::int16_t> out(static_cast<std::size_t>(tessaro::audio::kSampleRate) * 2);
+    for (auto _ : state) {
+        synth.render({&station, station.signal, 20, true}, out.data(), out.size() / 2);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_RenderOneSecond)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -125,10 +125,17 @@ std::size_t write(const std::int16_t* interleaved, std::size_t frames) {
         return frames;
     }
     std::size_t taken = 0;
+    int stalledWaits = 0;
     while (taken < frames) {
         s.room.wait_for(guard, std::chrono::milliseconds(50), [&] { return s.filledFrames < kRingFrames || s.device == 0; });
         if (s.device == 0) return frames;
-        if (s.filledFrames == kRingFrames) continue;  // the device stalled; keep waiting
+        if (s.filledFrames == kRingFrames) {
+            // A device that stopped pulling (SDL shut down under us) must not hold the
+            // producer for ever: after a quarter second the rest is dropped.
+            if (++stalledWaits >= 5) return frames;
+            continue;
+        }
+        stalledWaits = 0;
         const std::size_t writeFrame = (s.readFrame + s.filledFrames) % kRingFrames;
         const std::size_t run = std::min({frames - taken, kRingFrames - s.filledFrames, kRingFrames - writeFrame});
         std::copy_n(interleaved + taken * kChannels, run * kChannels, &s.ring[writeFrame * kChannels]);
