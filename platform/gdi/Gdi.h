@@ -169,7 +169,9 @@ BOOL RestoreDC(HDC hdc, int nSavedDC);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 BOOL DeleteObject(HGDIOBJ h);
 HGDIOBJ GetStockObject(int i);
-int GetObjectW(HGDIOBJ h, int c, LPVOID pv);  // BITMAP for bitmaps, LOGFONTW for fonts
+// BITMAP for bitmaps (bmBitsPixel: the depth of the file a bitmap was loaded from, else 32;
+// the pixels themselves are always 32-bit, bmWidthBytes = 4 * stride), LOGFONTW for fonts.
+int GetObjectW(HGDIOBJ h, int c, LPVOID pv);
 #define GetObject GetObjectW
 DWORD GetObjectType(HGDIOBJ h);
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
@@ -249,7 +251,9 @@ namespace tessaro::gdi {
 HBITMAP createBitmapOver(std::uint32_t* pixels, int width, int height, int stride);
 
 // A DC that draws into `bitmap` (selected, and kept alive by the DC) through the clip
-// rectangles given in bitmap coordinates (none: the whole bitmap). origin is where the
+// rectangles given in bitmap coordinates. No rectangles means the whole bitmap; to draw
+// nowhere pass one empty rectangle. Overlapping rectangles are fine (each pixel is
+// drawn once). origin is where the
 // DC's (0, 0) lies in the bitmap, for a child drawn into its parent's pixels. Text colour
 // black, background white and OPAQUE, black pen, white brush, the system font, as a fresh
 // window DC has. Free with DeleteDC.
