@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kWineFonts = "/usr/share/wine/fonts";
 constexpr int kDefaultCell = 16;
+constexpr long kMaxHeight = 1000;
 
 struct FontSystem {
     std::mutex lock;  // FreeType library and fontconfig are used under it
@@ -115,7 +116,8 @@ std::shared_ptr<FontFace> FontFace::forLogFont(const LOGFONTW& lf) {
     std::string asked = text::toUtf8(wideName);
     if (asked.empty() || strcasecmp(asked.c_str(), "MS Shell Dlg") == 0 || strcasecmp(asked.c_str(), "System") == 0)
         asked = "Tahoma";
-    long height = lf.lfHeight == 0 ? kDefaultCell : lf.lfHeight;
+    // Heights past a screen's worth would only make huge glyph bitmaps.
+    long height = lf.lfHeight == 0 ? kDefaultCell : std::clamp<long>(lf.lfHeight, -kMaxHeight, kMaxHeight);
 
     std::lock_guard g(fs.lock);
     std::string file = lookupLocked(fs, asked, bold);

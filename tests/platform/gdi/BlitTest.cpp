@@ -134,6 +134,18 @@ TEST(Blit, FillRectAndLinesWithTheirEndPointsAndEdges) {
     MoveToEx(l.dc(), 0, 0, &was);
     EXPECT_EQ(was.x, 3);
     EXPECT_EQ(was.y, 6);
+    // Rectangle: pen outline on the edges inside the box, brush within.
+    Canvas q(6, 6, RGB(0, 0, 0));
+    SelectObject(q.dc(), pen);
+    HGDIOBJ oldBrush = SelectObject(q.dc(), GetStockObject(WHITE_BRUSH));
+    Rectangle(q.dc(), 1, 1, 5, 5);
+    EXPECT_EQ(q.countNot(0, q.all(), &box), 16);
+    EXPECT_EQ(box.right, 5);
+    EXPECT_EQ(q.rgb(1, 1), 0x767676u);
+    EXPECT_EQ(q.rgb(4, 4), 0x767676u);
+    EXPECT_EQ(q.rgb(2, 2), 0xFFFFFFu);
+    SelectObject(q.dc(), oldBrush);
+    SelectObject(q.dc(), GetStockObject(BLACK_PEN));
     SelectObject(l.dc(), oldPen);
     DeleteObject(pen);
 }

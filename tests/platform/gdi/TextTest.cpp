@@ -152,6 +152,20 @@ TEST(Text, ClipsToTheBoxAndDrawsNothingWithoutAFont) {
     EXPECT_EQ(d.countNot(0, d.all()), 0);
 }
 
+TEST(Text, ExtTextOutFillsAndClipsToItsRectangle) {
+    Font f(20, 400);
+    Canvas c(100, 30, RGB(0, 0, 0));
+    SelectObject(c.dc(), f.font);
+    SetBkColor(c.dc(), RGB(0, 0, 90));
+    SetTextColor(c.dc(), RGB(255, 255, 255));
+    RECT r{5, 5, 30, 25};
+    ASSERT_TRUE(ExtTextOutW(c.dc(), 5, 5, ETO_OPAQUE | ETO_CLIPPED, &r, L"WWWW", 4, nullptr));
+    RECT box;
+    EXPECT_EQ(c.countNot(0, c.all(), &box), 25 * 20);
+    EXPECT_TRUE(EqualRect(&box, &r));
+    EXPECT_GT(c.countNot(0x00005Au, r), 20);  // some text ink inside
+}
+
 TEST(Text, WordEllipsisCutsAtAWordInsideTheBox) {
     Font f(15, 700);
     Canvas c(200, 30, 0);
