@@ -110,7 +110,7 @@ void run() {
         }
 
         const TunerRegisters regs = tuner->registers();
-        if (regs.powered && regs.volume > 0 && !regs.seeking) {
+        if (regs.powered && regs.volume > 0 && !seekInProgress(regs)) {
             const auto air = tuner->air();
             ReceptionState reception;
             reception.station = air->stationAt(regs.frequency);

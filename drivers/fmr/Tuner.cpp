@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 
 #include <map>
+#include <unistd.h>
 
 namespace tessaro::fmr {
 namespace {
@@ -23,7 +24,7 @@ std::uint32_t nameHash(const std::wstring& name) {
 }
 
 std::wstring nameOf(const Air& air, const TunerRegisters& regs) {
-    if (!regs.powered || regs.seeking) return {};
+    if (!regs.powered || seekInProgress(regs)) return {};
     const Station* station = air.stationAt(regs.frequency);
     return station ? station->name : std::wstring();
 }
@@ -184,6 +185,7 @@ DWORD Tuner::seek(bool upwards) {
         generation = regs.cancelGeneration;
         start = regs.frequency;
         regs.seeking = 1;
+        regs.seekerPid = static_cast<std::uint32_t>(::getpid());
         publishName(regs, false);
     }
     ResetEvent(cancelEvent_);

@@ -1,6 +1,7 @@
 #include "drivers/fmr/TunerState.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,7 +13,7 @@ namespace tessaro::fmr {
 namespace {
 
 constexpr std::uint32_t kMagic = 0x31524D46;  // "FMR1"
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 
 void resetRegisters(TunerRegisters& regs) {
     std::memset(&regs, 0, sizeof(regs));
@@ -25,6 +26,12 @@ void resetRegisters(TunerRegisters& regs) {
 }
 
 }  // namespace
+
+bool seekInProgress(const TunerRegisters& regs) {
+    if (!regs.seeking) return false;
+    const auto pid = static_cast<pid_t>(regs.seekerPid);
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
 
 std::unique_ptr<SharedTuner> SharedTuner::open(const std::filesystem::path& deviceFolder, std::string* error) {
     const auto path = deviceFolder / "FMR1.state";

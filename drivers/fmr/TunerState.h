@@ -26,7 +26,12 @@ struct TunerRegisters {
     std::uint32_t seeking;           // a seek is stepping
     std::uint32_t cancelGeneration;  // bumped by each CANCEL
     std::uint32_t publishedName;     // hash of the RDS name last published, 0 = empty
+    std::uint32_t seekerPid;         // the process whose seek set `seeking`
 };
+
+// A seek is running: `seeking` is set and the process that started it still exists (a
+// seeker that was killed leaves the flag behind until the next tune or power change).
+bool seekInProgress(const TunerRegisters& regs);
 
 class SharedTuner {
 public:

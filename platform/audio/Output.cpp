@@ -61,7 +61,10 @@ bool openOutput() {
     auto& s = state();
     std::lock_guard guard(s.lock);
     if (s.device != 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // The audio driver is started on its own, not through SDL_InitSubSystem: the display
+    // thread may be initialising video at the same moment, and SDL's subsystem counts
+    // are not safe to change from two threads at once.
+    if (SDL_GetCurrentAudioDriver() == nullptr && SDL_AudioInit(nullptr) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
@@ -71,7 +74,7 @@ bool openOutput() {
     SDL_AudioSpec have{};
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (s.device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_AudioQuit();
         return false;
     }
     s.readFrame = 0;
@@ -92,7 +95,7 @@ void closeOutput() {
     s.room.notify_all();
     if (device != 0) {
         SDL_CloseAudioDevice(device);  // waits for a running callback
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_AudioQuit();
     }
 }
 

@@ -59,7 +59,8 @@ void printTuner() {
     const auto air = tuner->air();
     std::printf("tuner: present, power %s\n", regs.powered ? "on" : "off");
     std::printf("band: %u (%s)\n", regs.band, bandName(regs.band));
-    std::printf("frequency: %u (%s)%s\n", regs.frequency, mhz(regs.frequency).c_str(), regs.seeking ? ", seeking" : "");
+    std::printf("frequency: %u (%s)%s\n", regs.frequency, mhz(regs.frequency).c_str(),
+                fmr::seekInProgress(regs) ? ", seeking" : "");
     std::printf("volume: %u of %u%s\n", regs.volume, fmr::kMaxVolume, regs.volume == 0 ? " (muted)" : "");
     std::printf("output: %s\n", regs.output ? "loudspeaker" : "headset");
     std::printf("stereo: %s\n", regs.stereo ? "on" : "off (mono)");
@@ -117,7 +118,7 @@ PhoneCommand tunerCommand({"tuner", "tuner [absent|present|listen [SECONDS]]",
             const fmr::TunerRegisters regs = tuner->registers();
             const fmr::Station* station = tuner->air()->stationAt(regs.frequency);
             std::string now = !regs.powered ? "power off"
-                              : regs.seeking ? "seeking"
+                              : fmr::seekInProgress(regs) ? "seeking"
                                              : mhz(regs.frequency) + (station && !station->name.empty()
                                                                           ? " \"" + text::toUtf8(station->name) + "\""
                                                                           : std::string(station ? "" : " (noise)")) +

@@ -121,5 +121,26 @@ TEST_F(TunerProcesses, CancelFromThisProcessEndsASeekInAnother) {
     EXPECT_EQ(registers().seeking, 0u);
 }
 
+TEST_F(TunerProcesses, SeekerKilledMidSeekLeavesNoSeekBehind) {
+    writeAir(folder, "seek-step-ms 200\nstation 88.10 40 noise\nstation 88.00 40 noise\n");
+    openDevice();
+    send(kPowerOn, 1);
+    send(kTune, 9000);
+    {
+        Peer peer(folder, {"SEEK", "1"});
+        ASSERT_EQ(peer.line(), "ready");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (registers().seeking == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(seekInProgress(registers()));
+    }  // killed
+    EXPECT_EQ(registers().seeking, 1u);
+    EXPECT_FALSE(seekInProgress(registers()));
+    writeAir(folder, "seek-step-ms 0\nstation 88.10 40 noise\n");
+    openDevice();
+    EXPECT_EQ(send(kSeek, 0), 1u);
+    EXPECT_EQ(send(kGetFrequency, 0), 8810u);
+}
+
 }  // namespace
 }  // namespace tessaro::fmr::testing
