@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,17 @@ public:
         m_captured.clear();
     }
 
+    // A fork waits until no other thread is writing or capturing, so the child's copies
+    // of the two locks are free.
+    void holdForFork() {
+        m_mutex.lock();
+        m_captureMutex.lock();
+    }
+    void releaseAfterFork() {
+        m_captureMutex.unlock();
+        m_mutex.unlock();
+    }
+
     static void writeAll(int fd, std::string_view data) {
         while (!data.empty()) {
             const ssize_t n = ::write(fd, data.data(), data.size());
@@ -79,9 +91,17 @@ private:
     std::wstring m_captured;
 };
 
+DebugLog& debugLog();
+void holdForFork() { debugLog().holdForFork(); }
+void releaseAfterFork() { debugLog().releaseAfterFork(); }
+
 // Never destroyed: threads still running at exit may log.
 DebugLog& debugLog() {
-    static DebugLog* log = new DebugLog;
+    static DebugLog* log = [] {
+        auto* created = new DebugLog;
+        ::pthread_atfork(holdForFork, releaseAfterFork, releaseAfterFork);
+        return created;
+    }();
     return *log;
 }
 

@@ -6,7 +6,8 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Waiters.h"
 
-#include <shared_mutex>
+#include <mutex>
+#include <pthread.h>
 #include <unordered_map>
 
 namespace tessaro::kernel {
@@ -16,14 +17,26 @@ constexpr std::uintptr_t kFirstHandle = 0x1000;
 constexpr std::uintptr_t kHandleStep = 4;
 
 struct HandleTable {
-    std::shared_mutex mutex;
+    // A plain mutex, not a reader-writer lock: its hold is a few instructions, and unlike a
+    // reader-writer lock it can be handed back safely in a forked child.
+    std::mutex mutex;
     std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
     std::uintptr_t next = kFirstHandle;
 };
 
+HandleTable& table();
+
+// A fork waits until no other thread is inside the table (see the kernel lock).
+void holdForFork() { table().mutex.lock(); }
+void releaseAfterFork() { table().mutex.unlock(); }
+
 // Never destroyed: detached threads may still close handles while the process exits.
 HandleTable& table() {
-    static HandleTable* t = new HandleTable;
+    static HandleTable* t = [] {
+        auto* created = new HandleTable;
+        ::pthread_atfork(holdForFork, releaseAfterFork, releaseAfterFork);
+        return created;
+    }();
     return *t;
 }
 
@@ -32,7 +45,7 @@ HandleTable& table() {
 HANDLE registerObject(std::shared_ptr<KernelObject> object) {
     if (!object) return nullptr;
     auto& t = table();
-    std::unique_lock lock(t.mutex);
+    std::lock_guard lock(t.mutex);
     const std::uintptr_t value = t.next;
     t.next += kHandleStep;
     t.objects.emplace(value, std::move(object));
@@ -42,7 +55,7 @@ HANDLE registerObject(std::shared_ptr<KernelObject> object) {
 std::shared_ptr<KernelObject> lookupObject(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
     auto& t = table();
-    std::shared_lock lock(t.mutex);
+    std::lock_guard lock(t.mutex);
     auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
     return it == t.objects.end() ? nullptr : it->second;
 }
@@ -56,7 +69,7 @@ namespace detail {
 
 bool lookupMany(const HANDLE* handles, std::size_t count, std::shared_ptr<KernelObject>* out) {
     auto& t = table();
-    std::shared_lock lock(t.mutex);
+    std::lock_guard lock(t.mutex);
     for (std::size_t i = 0; i < count; ++i) {
         const HANDLE h = handles[i];
         auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(h));
@@ -73,7 +86,7 @@ BOOL CloseHandle(HANDLE hObject) {
     std::shared_ptr<tessaro::kernel::KernelObject> object;
     if (hObject != nullptr && hObject != INVALID_HANDLE_VALUE) {
         auto& t = tessaro::kernel::table();
-        std::unique_lock lock(t.mutex);
+        std::lock_guard lock(t.mutex);
         auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(hObject));
         if (it != t.objects.end()) {
             object = std::move(it->second);

@@ -17,7 +17,8 @@ public:
     // several handles is called once for each.
     virtual void onClose() {}
     // Waitable objects answer whether they are signalled and consume the signal of a
-    // satisfied wait (auto-reset events). Both are called with the kernel lock held.
+    // satisfied wait (auto-reset events). Both are called with the kernel lock held, so
+    // they must be quick, must not block and must not call the kernel.
     virtual bool isWaitable() const { return false; }
     virtual bool isSignalled() const { return false; }
     virtual void consumeSignal() {}

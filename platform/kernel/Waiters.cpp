@@ -5,6 +5,7 @@
 #include "platform/kernel/Kernel.h"
 
 #include <algorithm>
+#include <pthread.h>
 #include <vector>
 
 namespace tessaro::kernel::detail {
@@ -17,9 +18,27 @@ struct WaiterList {
     std::size_t timedCount = 0;
 };
 
+WaiterList& state();
+
+// A fork while another thread holds the lock would leave the child's copy locked for
+// ever; the fork waits for the lock instead. The child has none of the other threads,
+// so none of their waits.
+void holdForFork() { state().mutex.lock(); }
+void releaseAfterFork() { state().mutex.unlock(); }
+void resetInForkedChild() {
+    auto& s = state();
+    s.waiters.clear();
+    s.timedCount = 0;
+    s.mutex.unlock();
+}
+
 // Never destroyed: detached threads may still wait while the process exits.
 WaiterList& state() {
-    static WaiterList* list = new WaiterList;
+    static WaiterList* list = [] {
+        auto* created = new WaiterList;
+        ::pthread_atfork(holdForFork, releaseAfterFork, resetInForkedChild);
+        return created;
+    }();
     return *list;
 }
 
@@ -108,15 +127,17 @@ std::size_t timedWaiterCountLocked() { return state().timedCount; }
 
 std::condition_variable& timedWaitersChanged() { return state().timedChanged; }
 
-std::uint32_t waitOn(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll,
-                     std::optional<std::uint64_t> timeoutMs) {
+std::uint32_t waitOn(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll, WaitLimit limit) {
     std::unique_lock lock(kernelMutex());
     if (auto served = trySatisfy(objects, waitAll)) return *served;
-    if (timeoutMs && *timeoutMs == 0) return WAIT_TIMEOUT;
 
     Waiter waiter;
     waiter.objects = objects;
-    if (timeoutMs) waiter.deadline = nowMs() + *timeoutMs;
+    // Read under the lock, so an advance of the virtual clock cannot fall between the
+    // reading and the registration.
+    if (limit.kind == WaitLimit::Kind::Timeout) waiter.deadline = nowMs() + limit.ms;
+    if (limit.kind == WaitLimit::Kind::Deadline) waiter.deadline = limit.ms;
+    if (waiter.deadline && nowMs() >= *waiter.deadline) return WAIT_TIMEOUT;
     WaiterGuard registered(waiter);
     for (;;) {
         // The clock mode only changes under this lock, and every change wakes us, so the

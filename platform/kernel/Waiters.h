@@ -33,9 +33,14 @@ void rebaseDeadlines(std::uint64_t oldNowMs, std::uint64_t newNowMs);
 std::size_t timedWaiterCountLocked();
 std::condition_variable& timedWaitersChanged();
 
+// How long a wait may last: forever, a time from when the wait starts, or until a reading
+// of the clock.
+struct WaitLimit {
+    enum class Kind { Forever, Timeout, Deadline } kind = Kind::Forever;
+    std::uint64_t ms = 0;
+};
+
 // The wait every kernel call goes through. Returns WAIT_OBJECT_0 + i or WAIT_TIMEOUT.
-// A deadline is absolute on the clock; none waits forever.
-std::uint32_t waitOn(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll,
-                     std::optional<std::uint64_t> timeoutMs);
+std::uint32_t waitOn(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll, WaitLimit limit);
 
 }  // namespace tessaro::kernel::detail

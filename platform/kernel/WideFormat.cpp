@@ -186,6 +186,9 @@ void format(Output& out, const wchar_t* p, va_list* args) {
         } else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
             spec.size = Spec::Size::Long64;
             p += 3;
+        } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
+            spec.size = Spec::Size::Long32;
+            p += 3;
         } else if (*p == L'w') {
             ++p;  // %ws, %wc: wide, as without it
         }

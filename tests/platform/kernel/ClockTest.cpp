@@ -1,6 +1,7 @@
 // The one clock: timed waits and sleeps on virtual time wake exactly when their deadline
 // passes; the tick count wraps at 32 bits.
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/DeadlineWait.h"
 #include "platform/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,41 @@ TEST(Clock, InstallingTheVirtualClockKeepsTheTimeLeftOfWaitsInProgress) {
     advanceVirtualClock(1);
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     CloseHandle(thread);
+}
+
+struct DeadlineWait {
+    HANDLE event;
+    std::uint64_t deadline;
+};
+
+DWORD waitUntilDeadline(LPVOID p) {
+    auto* w = static_cast<DeadlineWait*>(p);
+    return waitForMultipleUntil(1, &w->event, FALSE, w->deadline);
+}
+
+TEST(Clock, DeadlineWaitEndsAtItsClockReadingWhateverHappenedBefore) {
+    ScopedVirtualClock clock(100);
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // A timer loop computed its deadline, then time moved on before it began to wait.
+    DeadlineWait w{event, nowMs() + 50};
+    advanceVirtualClock(30);
+    HANDLE thread = CreateThread(nullptr, 0, waitUntilDeadline, &w, 0, nullptr);
+    ASSERT_TRUE(waitForTimedWaiters(1));
+    advanceVirtualClock(19);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+    advanceVirtualClock(1);
+    ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(exitCode(thread), WAIT_TIMEOUT);
+    CloseHandle(thread);
+
+    // A deadline already past still serves what is signalled, and never blocks.
+    EXPECT_EQ(waitForMultipleUntil(1, &event, FALSE, nowMs() - 1), WAIT_TIMEOUT);
+    SetEvent(event);
+    EXPECT_EQ(waitForMultipleUntil(1, &event, FALSE, 0), WAIT_OBJECT_0);
+    SetEvent(event);
+    EXPECT_EQ(waitForMultipleUntil(1, &event, FALSE, std::nullopt), WAIT_OBJECT_0);
+    EXPECT_EQ(waitForMultipleUntil(0, &event, FALSE, std::nullopt), WAIT_FAILED);
+    CloseHandle(event);
 }
 
 TEST(Clock, SteadyClockTimedWaitTimesOutAfterItsTime) {

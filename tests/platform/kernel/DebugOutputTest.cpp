@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,48 @@ TEST_F(DebugOutput, LinesOfTwoProcessesNeverInterleave) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     expectWholeLines(log(), {"parent", "child"}, 3000);
+}
+
+// A fork while other threads are inside the kernel (signalling, waiting, logging) must
+// leave the child able to use it: no lock of the child's copy may be held by a thread
+// that the child does not have.
+TEST_F(DebugOutput, ForkedChildCanUseTheKernelWhileOtherThreadsAreBusy) {
+    struct Busy {
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        std::atomic<bool> stop{false};
+    } busy;
+    auto hammer = [](LPVOID p) -> DWORD {
+        auto* b = static_cast<Busy*>(p);
+        while (!b->stop) {
+            SetEvent(b->event);
+            WaitForSingleObject(b->event, 0);
+            HANDLE temporary = CreateEventW(nullptr, TRUE, FALSE, L"BusyEvent");
+            CloseHandle(temporary);
+            OutputDebugStringW(L"busy");
+        }
+        return 0;
+    };
+    HANDLE threads[3];
+    for (HANDLE& t : threads) t = CreateThread(nullptr, 0, hammer, &busy, 0, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::alarm(10);  // a deadlocked child dies of the alarm and fails the test
+            HANDLE e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            SetEvent(e);
+            const bool ok = WaitForSingleObject(e, 0) == WAIT_OBJECT_0 && CloseHandle(e);
+            OutputDebugStringW(L"child");
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << i << " status " << status;
+    }
+    busy.stop = true;
+    WaitForMultipleObjects(3, threads, TRUE, INFINITE);
+    for (HANDLE t : threads) CloseHandle(t);
+    CloseHandle(busy.event);
 }
 
 }  // namespace
