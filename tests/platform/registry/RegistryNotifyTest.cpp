@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace tessaro::registry::testing;
@@ -171,6 +172,7 @@ void closeMyself(HREGNOTIFY h, DWORD, const BYTE*, const UINT) {
 }
 
 TEST(RegistryNotify, ACallbackCanCloseItsOwnNotification) {
+    g_selfClosingCalls = 0;
     HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, kKey, L"SelfClose", 0xFFFFFFFFu, 0, &closeMyself);
     ASSERT_NE(h, nullptr);
     for (DWORD i = 1; i <= 5; ++i) ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, L"SelfClose", i), S_OK);
@@ -187,10 +189,15 @@ void blockUntilReleased(HREGNOTIFY, DWORD, const BYTE*, const UINT) {
 }
 
 TEST(RegistryNotify, CloseFromAnotherThreadWaitsForTheRunningCallback) {
+    g_inCallback = false;
+    g_release = false;
+    g_callbackDone = false;
     HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, kKey, L"Blocking", 0xFFFFFFFFu, 0, &blockUntilReleased);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, L"Blocking", 1), S_OK);
-    while (!g_inCallback) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!g_inCallback && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(g_inCallback.load());
 
     std::atomic<bool> closed{false};
     bool callbackFinishedFirst = false;

@@ -42,7 +42,8 @@ TEST(RegistryProcesses, AWriteInOneProcessReachesTheCallbacksOfAnother) {
 TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
     // Eight processes open a registry that does not exist yet at the same moment, then
     // write and read back 150 values each while this process watches one of them.
-    const fs::path fresh = device() / "concurrent";
+    const fs::path previous = device();
+    const fs::path fresh = previous / "concurrent";
     fs::remove_all(fresh);
     fs::create_directories(fresh);
     constexpr int kWriters = 8;
@@ -74,7 +75,7 @@ TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
     const auto all = Inbox::instance().waitFor(tag, kWrites - *seen.front().number + 1);
     EXPECT_EQ(*all.back().number, static_cast<DWORD>(kWrites));
     RegistryCloseNotification(h);
-    tessaro::device::setFolder({});
+    tessaro::device::setFolder(previous);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 class RegistryStoreError : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(std::getenv("TESSARO_DEVICE")) / ("store-" + std::string(
+        previous_ = tessaro::device::folder();
+        folder_ = previous_ / ("store-" + std::string(
             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
@@ -34,11 +35,11 @@ protected:
     void TearDown() override {
         tessaro::kernel::setDebugCapture(false);
         tessaro::registry::setBusyTimeoutMs(2000);
-        tessaro::device::setFolder({});
+        tessaro::device::setFolder(previous_);
     }
     fs::path database() const { return folder_ / "registry.db"; }
 
-    fs::path folder_;
+    fs::path previous_, folder_;
 };
 
 std::string readFile(const fs::path& path) {
