@@ -4,6 +4,7 @@
 #include "platform/files/Files.h"
 #include "platform/flashcard/FlashCard.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryStatus.h"
 
 #include <cstdio>
 #include <system_error>
@@ -72,6 +73,13 @@ bool ensureNewPhone(std::string* error) {
 
     SetupLock lock;
     if (std::filesystem::exists(marker, ec)) return true;
+
+    // A registry that cannot be read (damaged, locked) is an error to show, not a phone to
+    // set up: marking it set up would leave the values missing once the file is repaired.
+    if (DWORD probe = 0; RegistryGetDWORD(HKEY_LOCAL_MACHINE, L"System\\State\\Phone", L"Status", &probe) == E_FAIL) {
+        if (error) *error = registry::storeError();
+        return false;
+    }
 
     for (const auto& v : newPhoneValues()) {
         const HKEY root = v.currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
