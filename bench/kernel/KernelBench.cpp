@@ -58,6 +58,14 @@ void BM_CrossThreadRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_CrossThreadRoundTrip)->UseRealTime();
 
+// How close a timed wait on the steady clock ends to its deadline (timer accuracy).
+void BM_TimedWaitOneMs(benchmark::State& state) {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    for (auto _ : state) benchmark::DoNotOptimize(WaitForSingleObject(event, 1));
+    CloseHandle(event);
+}
+BENCHMARK(BM_TimedWaitOneMs)->UseRealTime();
+
 void BM_GetTickCount(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(GetTickCount());
 }
