@@ -13,9 +13,10 @@ extern char** environ;
 
 namespace tessaro::registry::testing {
 
-PeerProcess::PeerProcess(const std::vector<std::string>& args, const std::filesystem::path& device) {
+PeerProcess::PeerProcess(const std::string& name, const std::vector<std::string>& args,
+                         const std::filesystem::path& device) {
     const char* bin = std::getenv("TESSARO_BIN");
-    const std::string program = std::string(bin ? bin : ".") + "/registry_peer";
+    const std::string program = std::string(bin ? bin : ".") + "/" + name;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "TESSARO_DEVICE=", 15) != 0) env.emplace_back(*e);
@@ -28,15 +29,19 @@ PeerProcess::PeerProcess(const std::vector<std::string>& args, const std::filesy
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+    int outFds[2], errFds[2];
+    if (::pipe2(outFds, O_CLOEXEC) != 0) return;
+    if (::pipe2(errFds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, outFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errFds[1], 2);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    out_ = pipeFds[0];
+    ::close(outFds[1]);
+    ::close(errFds[1]);
+    out_ = outFds[0];
+    err_ = errFds[0];
 }
 
 PeerProcess::~PeerProcess() {
@@ -45,6 +50,7 @@ PeerProcess::~PeerProcess() {
         wait();
     }
     if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
 }
 
 std::optional<std::string> PeerProcess::readLine(int timeoutMs) {
@@ -67,6 +73,10 @@ int PeerProcess::wait() {
     if (pid_ <= 0) return -1;
     int status = 0;
     ::waitpid(pid_, &status, 0);
+    // Messages are short: the pipe held them all while the program ran.
+    char buffer[4096];
+    ssize_t n;
+    while (err_ >= 0 && (n = ::read(err_, buffer, sizeof buffer)) > 0) errors_.append(buffer, static_cast<std::size_t>(n));
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
