@@ -18,6 +18,9 @@ namespace {
 constexpr std::size_t kRingFrames = static_cast<std::size_t>(kSampleRate) * kBufferedMs / 1000;
 
 struct OutputState {
+    // Serialises opening and closing. Never held by the SDL callback, so SDL's device lock
+    // may be taken under it; `lock` is never held across an SDL call.
+    std::mutex control;
     std::mutex lock;
     std::condition_variable room;
     SDL_AudioDeviceID device = 0;
@@ -59,8 +62,13 @@ void SDLCALL pull(void*, Uint8* stream, int length) {
 
 bool openOutput() {
     auto& s = state();
-    std::lock_guard guard(s.lock);
-    if (s.device != 0) return true;
+    std::lock_guard control(s.control);
+    {
+        std::lock_guard guard(s.lock);
+        if (s.device != 0) return true;
+        s.readFrame = 0;
+        s.filledFrames = 0;
+    }
     // The audio driver is started on its own, not through SDL_InitSubSystem: the display
     // thread may be initialising video at the same moment, and SDL's subsystem counts
     // are not safe to change from two threads at once.
@@ -72,19 +80,22 @@ bool openOutput() {
     want.samples = 512;
     want.callback = pull;
     SDL_AudioSpec have{};
-    s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (s.device == 0) {
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
         SDL_AudioQuit();
         return false;
     }
-    s.readFrame = 0;
-    s.filledFrames = 0;
-    SDL_PauseAudioDevice(s.device, 0);
+    {
+        std::lock_guard guard(s.lock);
+        s.device = device;
+    }
+    SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
 void closeOutput() {
     auto& s = state();
+    std::lock_guard control(s.control);
     SDL_AudioDeviceID device = 0;
     {
         std::lock_guard guard(s.lock);
