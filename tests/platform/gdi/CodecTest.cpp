@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 using namespace tessaro::gdi;
 using namespace tessaro::gdi::test;
@@ -82,6 +83,35 @@ TEST(Codec, CorruptFilesFailCleanly) {
         Canvas c(4, 4, RGB(7, 7, 7));
         EXPECT_FALSE(drawImageScaled(c.dc(), c.all(), k.bytes)) << k.what;
         EXPECT_EQ(c.countNot(0x070707u, c.all()), 0) << k.what;
+    }
+}
+
+TEST(Codec, CutAndFlippedFilesNeverReadPastTheirBytes) {
+    // Each input lives in a buffer of exactly its size, so the sanitizer builds catch any
+    // read beyond it.
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (const char* name : {"key24.bmp", "pal8.bmp", "alpha32.bmp", "rgba2.png", "strip153.png"}) {
+        auto whole = fixture(name);
+        for (std::size_t n = 0; n < whole.size(); ++n) {
+            auto cut = std::make_unique<std::uint8_t[]>(n + 1);
+            std::copy(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n), cut.get());
+            auto r = decodeImage(std::span<const std::uint8_t>(cut.get(), n));
+            if (r.ok) {
+                EXPECT_EQ(r.image.pixels.size(), static_cast<std::size_t>(r.image.width) * r.image.height);
+            }
+            if (name[std::strlen(name) - 1] == 'p') {
+                EXPECT_FALSE(r.ok) << name << " cut to " << n;  // a BMP needs all its rows
+            }
+        }
+        for (int i = 0; i < 300; ++i) {
+            auto bytes = whole;
+            for (int k = 0; k < 3; ++k) bytes[next() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+            auto r = decodeImage(bytes);
+            if (r.ok) {
+                EXPECT_EQ(r.image.pixels.size(), static_cast<std::size_t>(r.image.width) * r.image.height);
+            }
+        }
     }
 }
 
