@@ -34,13 +34,13 @@ int vkOf(SDL_Keycode k) {
     }
 }
 
-// Closing the phone's window closes the program: WM_CLOSE to its first window.
+// Closing the phone's window closes the program: WM_CLOSE to its first shown window.
 void closeProgram() {
     HWND first = nullptr;
     {
         std::lock_guard g(lock());
         for (auto& w : allWindowsLocked())
-            if (!w->parent && w->kind == WindowKind::Normal && !w->destroying) {
+            if (!w->parent && w->kind == WindowKind::Normal && !w->destroying && w->visible) {
                 first = w->handle;
                 break;
             }
@@ -151,6 +151,8 @@ void startDisplay() {
     }
     if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !std::getenv("SDL_RENDER_DRIVER"))
         setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The program ends on SIGTERM and SIGINT as any other; SDL would turn them into a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_Init(0);
     std::thread(displayLoop).detach();
 }

@@ -85,10 +85,6 @@ LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         destroyWindowHere(hwnd);
         return 0;
     }
-    if (msg == kInternalSync) {
-        SetEvent(reinterpret_cast<HANDLE>(lParam));
-        return 0;
-    }
     if (msg == kInternalCall) {
         (*reinterpret_cast<const std::function<void()>*>(lParam))();
         return 0;
@@ -126,17 +122,29 @@ void forgetWindowLocked(const Window& w) {
 bool peekOnce(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
     serveSentMessages(q);
     std::lock_guard g(lock());
-    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-        if (!matches(*it, filter, lo, hi)) continue;
-        if (it->hwnd && !find(it->hwnd)) {
-            // Posted to a window that has gone since: dropped.
-            it = q.posted.erase(it);
-            if (it == q.posted.end()) break;
-            --it;
+    for (std::size_t i = 0; i < q.posted.size();) {
+        MSG& m = q.posted[i];
+        if (!m.hwnd && m.message == kInternalSync) {
+            // Everything posted before it has been taken: whoever waits may go on.
+            if (!remove) {
+                ++i;
+                continue;
+            }
+            SetEvent(reinterpret_cast<HANDLE>(m.lParam));
+            q.posted.erase(q.posted.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        *out = *it;
-        if (remove) q.posted.erase(it);
+        if (m.hwnd && !find(m.hwnd)) {
+            // Posted to a window that has gone since: dropped.
+            q.posted.erase(q.posted.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!matches(m, filter, lo, hi)) {
+            ++i;
+            continue;
+        }
+        *out = m;
+        if (remove) q.posted.erase(q.posted.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
     }
     if (q.quit && !filter) {
@@ -164,9 +172,22 @@ void runOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
 }
 
 bool syncWithWindowThread(HWND hwnd, DWORD timeoutMs) {
+    std::shared_ptr<ThreadQueue> q;
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    bool ok = PostMessageW(hwnd, kInternalSync, 0, reinterpret_cast<LPARAM>(done)) &&
-              WaitForSingleObject(done, timeoutMs) == WAIT_OBJECT_0;
+    {
+        std::lock_guard g(lock());
+        WindowPtr w = find(hwnd);
+        if (w && w->queue->alive) {
+            q = w->queue;
+            // A thread message: it stays queued even if the window goes meanwhile.
+            q->posted.push_back(MSG{nullptr, kInternalSync, 0, reinterpret_cast<LPARAM>(done), GetTickCount(), {0, 0}});
+        }
+    }
+    bool ok = false;
+    if (q) {
+        q->signal();
+        ok = WaitForSingleObject(done, timeoutMs) == WAIT_OBJECT_0;
+    }
     CloseHandle(done);
     return ok;
 }

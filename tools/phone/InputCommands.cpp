@@ -1,0 +1,141 @@
+// Pen and keys, given to the program in front exactly as the phone's touch screen and
+// keypad give them: through the shell's one input path. Each command returns once the
+// program has handled the input and repainted.
+#include "platform/kernel/Text.h"
+#include "platform/window/WindowTypes.h"
+#include "tools/phone/Command.h"
+#include "tools/phone/ScreenClient.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace tessaro::phone {
+namespace {
+
+namespace peer = window::peer;
+
+void pen(std::uint32_t type, const Args& args, const std::string& usage) {
+    expectArgs(args, 2, 2, usage);
+    int x = parseCoordinate(args[0], "x"), y = parseCoordinate(args[1], "y");
+    peer::InputFrame f{type, x, y, 0};
+    askScreen(peer::kInput, peer::pack(f));
+}
+
+std::string point(const Args& args) { return "(" + args[0] + ", " + args[1] + ")"; }
+
+const char* kPenHelp =
+    "X and Y are client coordinates of the window in front: (0, 0) is the top-left pixel under\n"
+    "the 26-pixel top bar. A point on the bars (a negative Y, or below the client area) is\n"
+    "pressed there, like a finger would; a point outside the screen is refused.";
+
+PhoneCommand tap({"tap", "tap X Y",
+    std::string("Touches the screen at X Y and lifts the pen there.\n") + kPenHelp,
+    [](const Args& args) {
+        pen(peer::kPenDown, args, "tap X Y");
+        pen(peer::kPenUp, args, "tap X Y");
+        std::printf("tapped %s\n", point(args).c_str());
+        return 0;
+    }});
+
+PhoneCommand press({"press", "press X Y",
+    std::string("Puts the pen down at X Y and keeps it there (see move, release).\n") + kPenHelp,
+    [](const Args& args) {
+        pen(peer::kPenDown, args, "press X Y");
+        std::printf("pen down at %s\n", point(args).c_str());
+        return 0;
+    }});
+
+PhoneCommand move({"move", "move X Y",
+    std::string("Moves the pen that is down to X Y.\n") + kPenHelp,
+    [](const Args& args) {
+        pen(peer::kPenMove, args, "move X Y");
+        std::printf("pen moved to %s\n", point(args).c_str());
+        return 0;
+    }});
+
+PhoneCommand release({"release", "release X Y",
+    std::string("Lifts the pen at X Y.\n") + kPenHelp,
+    [](const Args& args) {
+        pen(peer::kPenUp, args, "release X Y");
+        std::printf("pen up at %s\n", point(args).c_str());
+        return 0;
+    }});
+
+PhoneCommand hold({"hold", "hold X Y MS",
+    std::string("Puts the pen down at X Y, holds it for MS milliseconds and lifts it there.\n") + kPenHelp,
+    [](const Args& args) {
+        expectArgs(args, 3, 3, "hold X Y MS");
+        unsigned long ms = parseNumber(args[2], "duration");
+        if (ms > 600000) throw UsageError{"a hold of more than ten minutes is not a tap"};
+        Args at(args.begin(), args.begin() + 2);
+        pen(peer::kPenDown, at, "hold X Y MS");
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        pen(peer::kPenUp, at, "hold X Y MS");
+        std::printf("held %s for %lu ms\n", point(at).c_str(), ms);
+        return 0;
+    }});
+
+const std::map<std::string, std::uint32_t>& keyNames() {
+    static const std::map<std::string, std::uint32_t> names{
+        {"left", VK_LEFT},   {"right", VK_RIGHT}, {"up", VK_UP},         {"down", VK_DOWN},
+        {"return", VK_RETURN}, {"enter", VK_RETURN}, {"softleft", VK_F1}, {"softright", VK_F2},
+        {"f1", VK_F1},       {"f2", VK_F2}};
+    return names;
+}
+
+PhoneCommand key({"key", "key NAME [down|up]",
+    "Presses a key of the phone: left, right, up, down, return (or enter), softleft (f1),\n"
+    "softright (f2). Without down or up the key is pressed and released. A key held down\n"
+    "(key NAME down ... key NAME up) repeats its key-down after 500 ms and then every 100 ms,\n"
+    "as the keypad does.",
+    [](const Args& args) {
+        expectArgs(args, 1, 2, "key NAME [down|up]");
+        auto it = keyNames().find(args[0]);
+        if (it == keyNames().end()) throw UsageError{"unknown key '" + args[0] + "' (left right up down return softleft softright)"};
+        std::string phase = args.size() == 2 ? args[1] : "both";
+        if (phase != "down" && phase != "up" && phase != "both") throw UsageError{"expected down or up, not '" + phase + "'"};
+        if (phase != "up") askScreen(peer::kInput, peer::pack(peer::InputFrame{peer::kKeyDown, 0, 0, it->second}));
+        if (phase != "down") askScreen(peer::kInput, peer::pack(peer::InputFrame{peer::kKeyUp, 0, 0, it->second}));
+        std::printf("key %s %s\n", args[0].c_str(), phase == "both" ? "pressed" : phase.c_str());
+        return 0;
+    }});
+
+PhoneCommand softkey({"softkey", "softkey left|right",
+    "Presses and releases a soft key of the keypad (the left or right one under the screen):\n"
+    "its command goes to the window in front, or its pop-up menu opens (or closes).",
+    [](const Args& args) {
+        expectArgs(args, 1, 1, "softkey left|right");
+        if (args[0] != "left" && args[0] != "right") throw UsageError{"expected left or right, not '" + args[0] + "'"};
+        askScreen(peer::kInput, peer::pack(peer::InputFrame{peer::kSoftKey, 0, 0, args[0] == "left" ? 0u : 1u}));
+        std::printf("soft key %s pressed\n", args[0].c_str());
+        return 0;
+    }});
+
+PhoneCommand menu({"menu", "menu TEXT",
+    "Chooses TEXT from the soft keys as a person would: a soft key with that text is tapped;\n"
+    "else the item of the open pop-up menu, or of a soft key's pop-up menu (opened by tapping\n"
+    "its key), is tapped. Case and \"&\" marks do not matter. Fails when no such item is on\n"
+    "screen or it is greyed (a greyed item is tapped and does nothing).",
+    [](const Args& args) {
+        expectArgs(args, 1, 1, "menu TEXT");
+        if (args[0].empty() || args[0].size() > 256) throw UsageError{"the menu text must be 1..256 bytes"};
+        askScreen(peer::kMenu, args[0]);
+        std::printf("chose \"%s\"\n", args[0].c_str());
+        return 0;
+    }});
+
+PhoneCommand answer({"answer", "answer ok|yes|no",
+    "Taps the OK, Yes or No button of the message box on screen.",
+    [](const Args& args) {
+        expectArgs(args, 1, 1, "answer ok|yes|no");
+        std::uint32_t id = args[0] == "ok" ? IDOK : args[0] == "yes" ? IDYES : args[0] == "no" ? IDNO : 0;
+        if (!id) throw UsageError{"expected ok, yes or no, not '" + args[0] + "'"};
+        askScreen(peer::kAnswer, peer::pack(id));
+        std::printf("answered %s\n", args[0].c_str());
+        return 0;
+    }});
+
+}  // namespace
+}  // namespace tessaro::phone

@@ -1,0 +1,50 @@
+#include "tools/phone/ScreenClient.h"
+
+#include "platform/window/PeerChannel.h"
+#include "tools/phone/Command.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace tessaro::phone {
+
+DWORD screenProgram() {
+    if (auto fg = window::foregroundProgram()) return *fg;
+    auto programs = window::runningPrograms();
+    DWORD best = 0;
+    for (DWORD pid : programs)
+        if (!window::publishedWindows(pid).empty()) best = std::max(best, pid);
+    if (!best) throw CommandFailed{"no program with a screen is running on this phone"};
+    return best;
+}
+
+std::string askScreen(std::uint16_t kind, const std::string& payload) {
+    DWORD pid = screenProgram();
+    auto reply = window::peerRequest(pid, kind, payload, 15000);
+    if (!reply) {
+        // A program that ended while it handled the input (an Exit command) took it.
+        if (!window::peerRequest(pid, window::peer::kPing, {}, 1000)) return {};
+        throw CommandFailed{"the program in front (process " + std::to_string(pid) + ") did not answer"};
+    }
+    std::uint32_t status = 0;
+    if (!window::peer::unpack(*reply, status)) throw CommandFailed{"the program in front sent a malformed answer"};
+    std::string rest = reply->substr(4);
+    switch (status) {
+    case window::peer::kOk: return rest;
+    case window::peer::kBadInput: throw UsageError{rest};
+    case window::peer::kNoWindow: throw CommandFailed{rest.empty() ? "no window is there" : rest};
+    default: throw CommandFailed{rest.empty() ? "the program refused" : rest};
+    }
+}
+
+int parseCoordinate(const std::string& text, const std::string& what) {
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || v < -100000 || v > 100000)
+        throw UsageError{"malformed " + what + " '" + text + "' (expected a whole number of pixels)"};
+    return static_cast<int>(v);
+}
+
+}  // namespace tessaro::phone
