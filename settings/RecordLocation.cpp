@@ -26,10 +26,20 @@ bool IsPlainFolderName(LPCWSTR pszName) {
 
 }  // namespace
 
-void CTessaroSettings::ReadStorageFolderName(LPCWSTR pszValueName, LPWSTR pszDest, DWORD cchDest) {
+void CTessaroSettings::ReadStorageFolderName(LPCWSTR pszOperation, LPCWSTR pszValueName, LPWSTR pszDest,
+                                             DWORD cchDest) {
     pszDest[0] = L'\0';
     const HRESULT hr = RegistryGetString(HKEY_LOCAL_MACHINE, kSDCardKey, pszValueName, pszDest, cchDest);
-    if (FAILED(hr) || !IsPlainFolderName(pszDest)) pszDest[0] = L'\0';
+    if (FAILED(hr)) {
+        LogRegistryFailure(pszOperation, L"RegistryGetString", hr);
+        pszDest[0] = L'\0';
+    } else if (!IsPlainFolderName(pszDest)) {
+        WCHAR szLine[2 * MAX_PATH];
+        wnsprintfW(szLine, 2 * MAX_PATH, L"[TESSARO APP] CTessaroSettings::%s() %s [%s] is not a folder name, ignored\r\n",
+                   pszOperation, pszValueName, pszDest);
+        OutputDebugStringW(szLine);
+        pszDest[0] = L'\0';
+    }
 }
 
 BOOL CTessaroSettings::IsFolder(LPCWSTR pszPath) {
@@ -43,7 +53,7 @@ BOOL CTessaroSettings::IsFolder(LPCWSTR pszPath) {
 
 BOOL CTessaroSettings::IsStorageCardInserted() {
     WCHAR szCardFolder[MAX_PATH];
-    ReadStorageFolderName(L"ExStorageFolder", szCardFolder, MAX_PATH);
+    ReadStorageFolderName(L"IsStorageCardInserted", L"ExStorageFolder", szCardFolder, MAX_PATH);
 
     WIN32_FIND_DATAW fd = {};
     HANDLE hSearch = FindFirstFlashCard(&fd);
@@ -94,7 +104,7 @@ void CTessaroSettings::BuildRecordFolder() {
         break;
     case 1: {
         WCHAR szStore[MAX_PATH];
-        ReadStorageFolderName(L"InStorageFolder", szStore, MAX_PATH);
+        ReadStorageFolderName(L"SetRecordLocation", L"InStorageFolder", szStore, MAX_PATH);
         // Without a usable store name the recordings go where store 0 keeps them, rather
         // than into a folder at the root of the phone.
         if (szStore[0] != L'\0')
@@ -106,7 +116,7 @@ void CTessaroSettings::BuildRecordFolder() {
     case 2:
         if (IsStorageCardInserted()) {
             WCHAR szStore[MAX_PATH];
-            ReadStorageFolderName(L"ExStorageFolder", szStore, MAX_PATH);
+            ReadStorageFolderName(L"SetRecordLocation", L"ExStorageFolder", szStore, MAX_PATH);
             wnsprintfW(m_szRecordFolder, MAX_PATH, L"\\%s\\%s", szStore, szTitle);
         } else {
             // The registry keeps 2: the card is tried again next time.

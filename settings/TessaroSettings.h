@@ -105,7 +105,7 @@ private:
     void BuildRecordFolder();
     // Reads a storage folder name; a name holding a path separator or a ".." component is
     // treated as unreadable (empty).
-    void ReadStorageFolderName(LPCWSTR pszValueName, LPWSTR pszDest, DWORD cchDest);
+    void ReadStorageFolderName(LPCWSTR pszOperation, LPCWSTR pszValueName, LPWSTR pszDest, DWORD cchDest);
 
     mutable std::mutex m_csRDS;
 };

@@ -109,6 +109,8 @@ TEST_F(RecordLocation, StoreNamesThatAreNotPlainFolderNamesAreRefused) {
         EXPECT_STREQ(settings.GetRecordFolder(), L"\\My Documents\\FM Radio") << text::toUtf8(name);
     }
     EXPECT_FALSE(isFolderOnPhone(L"\\Windows\\FM Radio"));
+    EXPECT_TRUE(logged(L"[TESSARO APP] CTessaroSettings::SetRecordLocation() InStorageFolder [..] is not a folder name, "
+                       L"ignored\r\n"));
 
     insert(L"Storage Card");
     setString(kSDCard, L"ExStorageFolder", L"Storage Card\\..\\Windows");
