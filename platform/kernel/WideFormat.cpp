@@ -274,12 +274,29 @@ int wnsprintfW(LPWSTR lpOut, int cchDest, LPCWSTR lpFmt, ...) {
     return result;
 }
 
+namespace {
+
+int formatWithin(LPWSTR lpOut, int cchDest, LPCWSTR lpFmt, va_list* args) {
+    if (!lpOut || cchDest <= 0) return 0;
+    Output out(lpOut, cchDest < kWsprintfLimit ? cchDest : kWsprintfLimit);
+    if (lpFmt) format(out, lpFmt, args);
+    return out.finish();
+}
+
+}  // namespace
+
 int wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...) {
-    if (!lpOut) return 0;
     va_list args;
     va_start(args, lpFmt);
-    Output out(lpOut, kWsprintfLimit);
-    if (lpFmt) format(out, lpFmt, &args);
+    const int result = formatWithin(lpOut, kWsprintfLimit, lpFmt, &args);
     va_end(args);
-    return out.finish();
+    return result;
+}
+
+int tessaro::format::wsprintfWithin(LPWSTR lpOut, int cchDest, LPCWSTR lpFmt, ...) {
+    va_list args;
+    va_start(args, lpFmt);
+    const int result = formatWithin(lpOut, cchDest, lpFmt, &args);
+    va_end(args);
+    return result;
 }

@@ -102,6 +102,21 @@ TEST(WideFormat, BoundedFormNeverWritesPastTheBuffer) {
     EXPECT_EQ(wnsprintfW(nullptr, 10, L"abc"), -1);
 }
 
+TEST(WideFormat, ArrayDestinationIsHeldToItsSize) {
+    // A record path built from a folder name of outside origin, into a fixed buffer.
+    struct {
+        wchar_t path[24];
+        wchar_t canary[4];
+    } s;
+    std::fill(std::begin(s.canary), std::end(s.canary), Guarded::kCanary);
+    const std::wstring folder(200, L'f');
+    EXPECT_EQ(wsprintfW(s.path, L"%s\\RADIO-%04d.mp3", folder.c_str(), 3), 23);
+    EXPECT_EQ(std::wstring(s.path), folder.substr(0, 23));
+    for (wchar_t c : s.canary) EXPECT_EQ(c, Guarded::kCanary);
+    EXPECT_EQ(wsprintfW(s.path, L"%s\\RADIO-%04d.mp3", L"\\SD", 12), 18) << "a path that fits";
+    EXPECT_STREQ(s.path, L"\\SD\\RADIO-0012.mp3");
+}
+
 TEST(WideFormat, UnboundedFormStopsAtTheSystemLimit) {
     const std::wstring huge(5000, L'y');
     Guarded buffer(1024);
