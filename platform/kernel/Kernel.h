@@ -29,18 +29,24 @@ DWORD GetCurrentProcessId();
 
 // Events. A named event is shared by name inside the process: a second create of the
 // same name opens the same event (GetLastError() == ERROR_ALREADY_EXISTS) and ignores
-// the reset mode and initial state it was given.
+// the reset mode and initial state it was given. The name lives while any handle to
+// the event is open; after the last CloseHandle the next create makes a new event.
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
                     BOOL bInitialState, LPCWSTR lpName);
 BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);
 
 // Waits. Wait-any serves the lowest signalled index; an auto-reset event is reset by the
-// wait that is satisfied by it. A bad or closed handle gives WAIT_FAILED.
+// wait that is satisfied by it, so one SetEvent releases one wait however often it was
+// set before. Wait-all consumes nothing until every object is signalled together. A
+// timeout ends the wait once the clock has moved on by that many milliseconds (see
+// Clock.h). WAIT_FAILED: a bad, closed or unwaitable handle (ERROR_INVALID_HANDLE), or
+// a count of 0 or more than MAXIMUM_WAIT_OBJECTS (ERROR_INVALID_PARAMETER).
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
                              DWORD dwMilliseconds);
 
+// Sleep(0) only yields; Sleep(INFINITE) never returns.
 void Sleep(DWORD dwMilliseconds);
 // Milliseconds since the clock started, 32 bits, wrapping.
 DWORD GetTickCount();
