@@ -1,6 +1,7 @@
 // The drawing calls on the main screen's paint path, against memcpy of the same bytes.
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ImageCodec.h"
+#include "ui/support/BitmapDraw.h"
 
 #include <benchmark/benchmark.h>
 #include <spng.h>
@@ -162,6 +163,16 @@ void BM_DrawPngScaled(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(drawImageScaled(dst.dc, r, png));
 }
 BENCHMARK(BM_DrawPngScaled)->Name("DrawPngScaled/56x38");
+
+// One row's delete button in the channel list: a 32-bit bitmap resource loaded, blended
+// and freed. Rows scrolled out of the frame still pay for the load.
+void BM_AlphaBlendBitmap(benchmark::State& state) {
+    Frame dst(kW, kH);
+    int y = state.range(0) ? 100 : 400;  // inside the frame, or below it
+    for (auto _ : state) AlphaBlendBitmap(dst.dc, 180, y, 364, nullptr);
+}
+BENCHMARK(BM_AlphaBlendBitmap)->Name("AlphaBlendBitmap/53x49/visible")->Arg(1);
+BENCHMARK(BM_AlphaBlendBitmap)->Name("AlphaBlendBitmap/53x49/clipped")->Arg(0);
 
 }  // namespace
 

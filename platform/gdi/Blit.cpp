@@ -94,11 +94,15 @@ struct BlendRow {
         s |= forceOpaque;
         if (constant != 255) s = scalePixel(s, constant);
         std::uint32_t sa = s >> 24;
-        if (sa == 255) return s & dstMask;
-        if (sa == 0) return d;
+        // Two channels at a time in 16-bit lanes; a lane past 255 (a colour brighter than its
+        // alpha, which a valid premultiplied pixel never has) is held at 255.
         std::uint32_t inv = 255 - sa;
-        std::uint32_t out = s + scalePixel(d, inv);
-        return out & dstMask;
+        std::uint32_t rb = (s & 0x00FF00FFu) + div255Pair((d & 0x00FF00FFu) * inv);
+        std::uint32_t ag = ((s >> 8) & 0x00FF00FFu) + div255Pair(((d >> 8) & 0x00FF00FFu) * inv);
+        std::uint32_t rbOver = rb & 0x01000100u, agOver = ag & 0x01000100u;
+        rb = (rb | (rbOver - (rbOver >> 8))) & 0x00FF00FFu;
+        ag = (ag | (agOver - (agOver >> 8))) & 0x00FF00FFu;
+        return (rb | (ag << 8)) & dstMask;
     }
     void operator()(std::uint32_t* d, const std::uint32_t* s, int n) const {
         for (int i = 0; i < n; ++i) d[i] = blend(s[i], d[i]);

@@ -41,10 +41,11 @@ DecodeResult decodePng(std::span<const std::uint8_t> bytes);
 DecodeResult probeImage(std::span<const std::uint8_t> bytes);
 
 // A bitmap holding a decoded image; GetObject reports the file's bits per pixel for a BMP
-// and 32 for a PNG. PNG pixels are premultiplied on the way in, and premultiplied colours
-// brighter than their alpha are clamped, so that the bitmap can be drawn with AlphaBlend.
-// NULL when the image is empty.
+// and 32 for a PNG. PNG pixels are premultiplied on the way in, so that the bitmap can be
+// drawn with AlphaBlend. NULL when the image is empty. The rvalue form takes the pixels
+// over without a copy.
 HBITMAP createBitmapFromImage(const DecodedImage& image);
+HBITMAP createBitmapFromImage(DecodedImage&& image);
 
 // Draws an encoded PNG (or BMP) scaled to fill dest exactly (nearest pixel), blended over
 // what is there by its alpha (straight for PNG, premultiplied for BMP). False, with

@@ -19,25 +19,26 @@ inline std::uint32_t premultiply(std::uint32_t p) {
            div255((p & 0xFF) * a);
 }
 
-inline std::uint32_t clampToAlpha(std::uint32_t p) {
-    std::uint32_t a = p >> 24;
-    std::uint32_t r = std::min((p >> 16) & 0xFF, a), g = std::min((p >> 8) & 0xFF, a), b = std::min(p & 0xFF, a);
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
 }  // namespace
 
-HBITMAP createBitmapFromImage(const DecodedImage& image) {
-    auto bmp = makeBitmap(image.width, image.height);
-    if (!bmp || image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) return nullptr;
+HBITMAP createBitmapFromImage(DecodedImage&& image) {
+    if (image.width <= 0 || image.height <= 0 || image.width > 8192 || image.height > 8192 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+        return nullptr;
+    auto bmp = std::make_shared<Bitmap>();
+    bmp->width = image.width;
+    bmp->height = image.height;
+    bmp->stride = image.width;
     bmp->bitsPerPixel = static_cast<WORD>(image.format == ImageFormat::Bmp ? image.fileBitsPerPixel : 32);
-    if (image.format == ImageFormat::Png)
-        std::transform(image.pixels.begin(), image.pixels.end(), bmp->owned.begin(), premultiply);
-    else if (image.fileBitsPerPixel == 32)
-        std::transform(image.pixels.begin(), image.pixels.end(), bmp->owned.begin(), clampToAlpha);
-    else
-        std::copy(image.pixels.begin(), image.pixels.end(), bmp->owned.begin());
+    bmp->owned = std::move(image.pixels);
+    if (image.format == ImageFormat::Png) std::transform(bmp->owned.begin(), bmp->owned.end(), bmp->owned.begin(), premultiply);
+    bmp->pixels = bmp->owned.data();
     return addBitmap(std::move(bmp));
+}
+
+HBITMAP createBitmapFromImage(const DecodedImage& image) {
+    DecodedImage copy = image;
+    return createBitmapFromImage(std::move(copy));
 }
 
 void drawDecodedScaled(HDC hdc, const RECT& dest, const DecodedImage& image) {

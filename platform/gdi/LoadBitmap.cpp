@@ -8,6 +8,7 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,7 @@ HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
         return nullptr;
     }
     auto decoded = tessaro::gdi::decodeImage(*bytes);
-    HBITMAP bitmap = decoded.ok ? tessaro::gdi::createBitmapFromImage(decoded.image) : nullptr;
+    HBITMAP bitmap = decoded.ok ? tessaro::gdi::createBitmapFromImage(std::move(decoded.image)) : nullptr;
     if (!bitmap) {
         std::wstring line = L"[GDI] LoadBitmap(" + std::to_wstring(id) + L") failed: " +
                             tessaro::text::toWide(decoded.error) + L"\r\n";

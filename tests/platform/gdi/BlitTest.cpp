@@ -100,6 +100,12 @@ TEST(Blit, AlphaBlendPerPixelAndConstantAlpha) {
     BLENDFUNCTION constant{AC_SRC_OVER, 0, 51, 0};
     ASSERT_TRUE(AlphaBlend(c.dc(), 0, 1, 1, 1, s.dc, 0, 0, 1, 1, constant));
     EXPECT_EQ(c.rgb(0, 1), 0x33A000u);  // red 51, green 160
+    // A colour brighter than its alpha (not validly premultiplied) saturates instead of
+    // spilling into the next channel.
+    Source bad(makeBitmap(1, 1, {0x80FF0000u}));
+    Canvas w(1, 1, RGB(255, 255, 255));
+    ASSERT_TRUE(AlphaBlend(w.dc(), 0, 0, 1, 1, bad.dc, 0, 0, 1, 1, perPixel));
+    EXPECT_EQ(w.rgb(0, 0), 0xFF7F7Fu);
 }
 
 TEST(Blit, FillRectAndLinesWithTheirEndPointsAndEdges) {
