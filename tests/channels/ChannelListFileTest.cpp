@@ -275,6 +275,7 @@ TEST_F(ChannelListFileTest, AFileThatDoesNotParseIsMovedAside) {
 TEST_F(ChannelListFileTest, HugeAndHostileInputsStayBounded) {
     // 100 000 channels in a file of about 10 MB.
     std::string big = kDeclaration + std::string("<ChannelList>");
+    big.reserve(11u * 1000 * 1000);
     for (DWORD i = 0; i < 100000; ++i) {
         big += channel(std::to_string(100000 + i), i % 50 ? "0" : "-1", i % 50 ? "0" : "3", "Station name padding " + std::to_string(i));
     }

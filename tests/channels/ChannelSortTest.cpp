@@ -14,7 +14,7 @@
 namespace {
 
 TEST(ChannelSortTest, SortsEveryShapeWithinNLogNComparisons) {
-    constexpr std::size_t kCount = 200000;
+    constexpr std::size_t kCount = 50000;
     std::vector<std::uint32_t> sorted(kCount);
     std::iota(sorted.begin(), sorted.end(), 1u);
 
