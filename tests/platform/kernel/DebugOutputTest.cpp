@@ -26,8 +26,10 @@ namespace fs = std::filesystem;
 class DebugOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() / ("tessaro-debuglog-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A folder of its own for each case, inside the test's device folder.
+        tessaro::device::setFolder({});
+        m_folder = tessaro::device::folderPath() / "debug-output" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(m_folder);
         tessaro::device::setFolder(m_folder);
     }
