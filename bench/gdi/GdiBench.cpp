@@ -71,6 +71,31 @@ void BM_BitBlt(benchmark::State& state) {
 }
 BENCHMARK(BM_BitBlt)->Name("BitBlt/240x348");
 
+// The paint's off-screen frame: made and freed at every paint.
+void BM_FrameBitmap(benchmark::State& state) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (auto _ : state) {
+        HBITMAP b = CreateCompatibleBitmap(dc, kW, kH);
+        HGDIOBJ old = SelectObject(dc, b);
+        SelectObject(dc, old);
+        DeleteObject(b);
+    }
+    DeleteDC(dc);
+}
+BENCHMARK(BM_FrameBitmap)->Name("CreateCompatibleBitmap+DeleteObject/240x348");
+
+// The dialogs clear their whole frame each paint.
+void BM_FillRect(benchmark::State& state) {
+    Frame dst(kW, kH);
+    RECT all{0, 0, kW, kH};
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (auto _ : state) {
+        FillRect(dst.dc, &all, black);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FillRect)->Name("FillRect/240x348");
+
 void BM_TransparentImage(benchmark::State& state) {
     Frame src(kW, kH), dst(kW, kH);
     paintSkin(src.pixels(), kW, kH);
