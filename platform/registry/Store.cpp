@@ -51,7 +51,9 @@ Store& store() {
 std::unique_lock<std::mutex> storeLock() { return std::unique_lock(g_storeMutex); }
 
 HRESULT Store::connect() {
-    const auto path = device::folder() / "registry.db";
+    // The cheap form of the folder on every call; the folder is created only for a new
+    // connection.
+    const auto path = device::folderPath() / "registry.db";
     if (connection_ && pid_ != ::getpid()) {
         connection_->abandon();  // the parent's connection, inherited through fork()
         connection_.reset();
@@ -60,6 +62,7 @@ HRESULT Store::connect() {
     // call: statements and transactions still use it until the call returns).
     if (connection_ && connection_->path() == path && !connection_->broken()) return S_OK;
     connection_.reset();
+    device::folder();
     HRESULT hr = S_OK;
     connection_ = Connection::open(path, hr);
     pid_ = ::getpid();

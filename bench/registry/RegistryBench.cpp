@@ -1,0 +1,167 @@
+// Registry get/set throughput, and the time from a write in one process to the callback in
+// another (median and p99 over 1000 writes).
+//   bench_registry [benchmark flags]
+#include "bench/registry/BenchDevice.h"
+#include "platform/registry/Registry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const wchar_t* const kKey = L"Bench\\Registry";
+
+std::int64_t monotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);  // one clock for every process of the machine
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void BM_GetDWORD(benchmark::State& state) {
+    RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, L"Number", 7);
+    DWORD value = 0;
+    for (auto _ : state) {
+        if (FAILED(RegistryGetDWORD(HKEY_LOCAL_MACHINE, kKey, L"Number", &value))) state.SkipWithError("get failed");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetDWORD);
+
+void BM_GetString260(benchmark::State& state) {
+    RegistrySetString(HKEY_LOCAL_MACHINE, kKey, L"Text", L"Radio Station Name");
+    wchar_t text[260];
+    for (auto _ : state) {
+        if (FAILED(RegistryGetString(HKEY_LOCAL_MACHINE, kKey, L"Text", text, 260))) state.SkipWithError("get failed");
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetString260);
+
+// Every write changes the value: a committed transaction and a logged change.
+void BM_SetDWORDChanging(benchmark::State& state) {
+    DWORD i = 0;
+    for (auto _ : state)
+        if (FAILED(RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, L"Counter", ++i))) state.SkipWithError("set failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetDWORDChanging);
+
+// The radio writes "Volume" and "Frequency" again and again with the same value.
+void BM_SetDWORDUnchanged(benchmark::State& state) {
+    for (auto _ : state)
+        if (FAILED(RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, L"Same", 42))) state.SkipWithError("set failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetDWORDUnchanged);
+
+// --- write in another process -> callback here ------------------------------------------
+
+struct Arrivals {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::int64_t latencyNs = -1;
+} g_arrivals;
+
+void onStamp(HREGNOTIFY, DWORD, const BYTE* data, const UINT size) {
+    const std::int64_t now = monotonicNs();
+    if (!data || size < sizeof(wchar_t)) return;
+    const std::int64_t sent = std::wcstoll(reinterpret_cast<const wchar_t*>(data), nullptr, 10);
+    {
+        std::lock_guard lock(g_arrivals.mutex);
+        g_arrivals.latencyNs = now - sent;
+    }
+    g_arrivals.arrived.notify_all();
+}
+
+// The writer process: for every byte on stdin it writes the time as a string value.
+int runWriter() {
+    char go;
+    std::int64_t i = 0;
+    while (::read(0, &go, 1) == 1) {
+        const std::wstring stamp = std::to_wstring(monotonicNs()) + L"." + std::to_wstring(++i);
+        if (FAILED(RegistrySetString(HKEY_LOCAL_MACHINE, kKey, L"Stamp", stamp.c_str()))) return 1;
+    }
+    return 0;
+}
+
+void BM_WriteToCallbackAcrossProcesses(benchmark::State& state) {
+    NOTIFICATIONCONDITION condition{REG_CT_ANYCHANGE, 0xFFFFFFFFu, {}};
+    HREGNOTIFY handle = nullptr;
+    if (FAILED(RegistryNotifyCallback(HKEY_LOCAL_MACHINE, kKey, L"Stamp", onStamp, 0, &condition, &handle))) {
+        state.SkipWithError("cannot register");
+        return;
+    }
+    int toWriter[2];
+    if (::pipe(toWriter) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toWriter[0], 0);
+    posix_spawn_file_actions_addclose(&actions, toWriter[1]);
+    char self[] = "/proc/self/exe";
+    char writerFlag[] = "--writer";
+    char* argv[] = {self, writerFlag, nullptr};
+    pid_t writer = -1;
+    posix_spawn(&writer, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toWriter[0]);
+
+    std::vector<double> samplesMs;
+    for (auto _ : state) {
+        {
+            std::lock_guard lock(g_arrivals.mutex);
+            g_arrivals.latencyNs = -1;
+        }
+        [[maybe_unused]] const auto sent = ::write(toWriter[1], "g", 1);
+        std::unique_lock lock(g_arrivals.mutex);
+        if (!g_arrivals.arrived.wait_for(lock, std::chrono::seconds(5), [] { return g_arrivals.latencyNs >= 0; })) {
+            state.SkipWithError("no callback within 5 s");
+            break;
+        }
+        const double seconds = static_cast<double>(g_arrivals.latencyNs) / 1e9;
+        state.SetIterationTime(seconds);
+        samplesMs.push_back(seconds * 1000);
+    }
+    ::close(toWriter[1]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    RegistryCloseNotification(handle);
+
+    if (!samplesMs.empty()) {
+        std::sort(samplesMs.begin(), samplesMs.end());
+        state.counters["median_ms"] = samplesMs[samplesMs.size() / 2];
+        state.counters["p99_ms"] = samplesMs[std::min(samplesMs.size() - 1, samplesMs.size() * 99 / 100)];
+        state.counters["max_ms"] = samplesMs.back();
+        state.counters["writes"] = static_cast<double>(samplesMs.size());
+    }
+}
+BENCHMARK(BM_WriteToCallbackAcrossProcesses)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--writer") == 0) return runWriter();
+    tessaro::bench::useBenchDevice("registry");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
