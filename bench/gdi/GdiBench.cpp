@@ -132,7 +132,8 @@ void BM_DrawText(benchmark::State& state) {
     HGDIOBJ old = SelectObject(dst.dc, font);
     SetBkMode(dst.dc, TRANSPARENT);
     SetTextColor(dst.dc, RGB(255, 255, 255));
-    RECT box{65, 140, 175, 170};
+    // Inside the frame, or (as the channel list's rows scrolled away) below it.
+    RECT box = state.range(0) ? RECT{65, 140, 175, 170} : RECT{65, 440, 175, 470};
     for (auto _ : state) {
         RECT r = box;
         benchmark::DoNotOptimize(DrawTextW(dst.dc, L"107.95 MHz", -1, &r, DT_SINGLELINE | DT_RIGHT));
@@ -140,7 +141,8 @@ void BM_DrawText(benchmark::State& state) {
     SelectObject(dst.dc, old);
     DeleteObject(font);
 }
-BENCHMARK(BM_DrawText)->Name("DrawTextW/107.95 MHz/25px");
+BENCHMARK(BM_DrawText)->Name("DrawTextW/107.95 MHz/25px/visible")->Arg(1);
+BENCHMARK(BM_DrawText)->Name("DrawTextW/107.95 MHz/25px/clipped")->Arg(0);
 
 std::vector<std::uint8_t> skinPng(int w, int h, int filterChoice) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);

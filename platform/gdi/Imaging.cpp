@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -194,8 +195,13 @@ HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes) {
     auto& b = blocks();
     std::lock_guard g(b.lock);
     (void)uFlags;  // blocks are always zeroed
+    try {
+        b.blocks.emplace(b.next + 8, std::vector<std::uint8_t>(uBytes));
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     b.next += 8;
-    b.blocks.emplace(b.next, std::vector<std::uint8_t>(uBytes));
     return reinterpret_cast<HLOCAL>(b.next);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace tessaro::gdi {
@@ -105,7 +106,11 @@ std::shared_ptr<Bitmap> makeBitmap(int width, int height) {
     b->width = width;
     b->height = height;
     b->stride = width;
-    b->owned.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    try {
+        b->owned.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // out of memory: no bitmap, as on the phone
+    }
     b->pixels = b->owned.data();
     return b;
 }

@@ -4,6 +4,7 @@
 #include <spng.h>
 
 #include <memory>
+#include <new>
 
 namespace tessaro::gdi {
 
@@ -84,8 +85,14 @@ DecodeResult decodePng(std::span<const std::uint8_t> b) {
 }
 
 DecodeResult decodeImage(std::span<const std::uint8_t> bytes) {
-    if (isPng(bytes)) return decodePng(bytes);
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return decodeBmp(bytes);
+    try {
+        if (isPng(bytes)) return decodePng(bytes);
+        if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return decodeBmp(bytes);
+    } catch (const std::bad_alloc&) {
+        DecodeResult r;
+        r.error = "out of memory";
+        return r;
+    }
     DecodeResult r;
     r.error = "unknown image format";
     return r;
