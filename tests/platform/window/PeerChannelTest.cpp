@@ -94,13 +94,13 @@ TEST(PeerChannel, OnlyPointerFreeMessagesToPublishedWindowsGetThrough) {
         EXPECT_EQ(got, c.delivered) << std::hex << c.msg;
     }
     // A send waits for the procedure's answer; the window is served on its own thread.
-    reaction() = [&](HWND w, UINT msg, WPARAM wp, LPARAM, bool& handled) -> LRESULT {
+    setReaction([&](HWND w, UINT msg, WPARAM wp, LPARAM, bool& handled) -> LRESULT {
         if (w == h && msg == WM_APP + 3) {
             handled = true;
             return static_cast<LRESULT>(wp) + 1;
         }
         return 0;
-    };
+    });
     std::atomic<bool> stop{false};
     std::thread requester([&] {
         peer::MessageFrame m{reinterpret_cast<std::uintptr_t>(h), WM_APP + 3, 0, 41, 0};

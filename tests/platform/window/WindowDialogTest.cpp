@@ -14,7 +14,7 @@ using namespace wtest;
 namespace {
 
 struct DialogRun {
-    HWND dlg = nullptr;
+    std::atomic<HWND> dlg{nullptr};
     LPARAM initParam = 0;
     bool ownerDisabled = false;
     int ownerTimers = 0;
@@ -65,10 +65,10 @@ TEST(WindowDialogs, ModalLoopKeepsTimersAndSendsFlowingAndRestoresTheOwner) {
     g_owner = owner;
     DialogRun run;
     g_run = &run;
-    reaction() = [&](HWND h, UINT msg, WPARAM wp, LPARAM, bool&) -> LRESULT {
+    setReaction([&](HWND h, UINT msg, WPARAM wp, LPARAM, bool&) -> LRESULT {
         if (h == owner && msg == WM_TIMER && wp == 9) ++run.ownerTimers;
         return 0;
-    };
+    });
     SetTimer(owner, 9, 100, nullptr);
     std::atomic<bool> done{false};
     std::atomic<LRESULT> answer{0};
@@ -84,7 +84,7 @@ TEST(WindowDialogs, ModalLoopKeepsTimersAndSendsFlowingAndRestoresTheOwner) {
     INT_PTR result = DialogBoxIndirectParamW(nullptr, dialogTemplate(300), owner, testDialogProc, 1234);
     done = true;
     helper.join();
-    reaction() = nullptr;
+    setReaction(nullptr);
     KillTimer(owner, 9);
     EXPECT_EQ(result, 42);
     EXPECT_EQ(run.initParam, 1234);

@@ -82,7 +82,7 @@ TEST(WindowMessages, CrossThreadSendsBothWaysDoNotLockUp) {
         DestroyWindow(h);
     });
     while (!theirs) std::this_thread::yield();
-    reaction() = [&](HWND h, UINT msg, WPARAM w, LPARAM, bool& handled) -> LRESULT {
+    setReaction([&](HWND h, UINT msg, WPARAM w, LPARAM, bool& handled) -> LRESULT {
         if (msg == WM_APP + 1 && h == theirs.load()) {
             handled = true;
             return SendMessageW(mine, WM_APP + 2, w, 0) + 1;
@@ -92,9 +92,9 @@ TEST(WindowMessages, CrossThreadSendsBothWaysDoNotLockUp) {
             return static_cast<LRESULT>(w) * 10;
         }
         return 0;
-    };
+    });
     EXPECT_EQ(SendMessageW(theirs.load(), WM_APP + 1, 4, 0), 41);
-    reaction() = nullptr;
+    setReaction(nullptr);
     stop = true;
     other.join();
 }
@@ -203,7 +203,7 @@ TEST(WindowPaint, InvalidationsFromAnyThreadBecomeOnePaintOfTheirUnion) {
     std::vector<RECT> painted;
     std::vector<BOOL> erased;
     int erases = 0;
-    reaction() = [&](HWND w, UINT msg, WPARAM wp, LPARAM, bool& handled) -> LRESULT {
+    setReaction([&](HWND w, UINT msg, WPARAM wp, LPARAM, bool& handled) -> LRESULT {
         if (w != h) return 0;
         if (msg == WM_ERASEBKGND) {
             ++erases;
@@ -224,7 +224,7 @@ TEST(WindowPaint, InvalidationsFromAnyThreadBecomeOnePaintOfTheirUnion) {
         }
         (void)wp;
         return 0;
-    };
+    });
     std::thread worker([&] {
         RECT a{10, 10, 20, 20}, b{100, 200, 110, 210};
         InvalidateRect(h, &a, FALSE);

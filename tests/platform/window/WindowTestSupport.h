@@ -26,10 +26,20 @@ inline std::vector<Seen>& seen() {
     static std::vector<Seen> s;
     return s;
 }
-// Called for every message before it is recorded; a test puts its reactions here.
-inline std::function<LRESULT(HWND, UINT, WPARAM, LPARAM, bool&)>& reaction() {
-    static std::function<LRESULT(HWND, UINT, WPARAM, LPARAM, bool&)> f;
+using Reaction = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM, bool&)>;
+inline Reaction& reactionSlot() {
+    static Reaction f;
     return f;
+}
+// Called for every message after it is recorded; a test puts its reactions here. Windows
+// of other threads call it too, so it is set and read under the lock.
+inline void setReaction(Reaction f) {
+    std::lock_guard g(seenMutex());
+    reactionSlot() = std::move(f);
+}
+inline Reaction reaction() {
+    std::lock_guard g(seenMutex());
+    return reactionSlot();
 }
 
 inline bool interesting(UINT m) {
@@ -41,7 +51,7 @@ inline LRESULT CALLBACK recordingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         std::lock_guard g(seenMutex());
         seen().push_back({h, m, w, l});
     }
-    if (auto& r = reaction()) {
+    if (auto r = reaction()) {
         bool handled = false;
         LRESULT res = r(h, m, w, l, handled);
         if (handled) return res;
@@ -108,10 +118,10 @@ inline std::size_t pendingSends() {
 struct Fixture {
     Fixture() {
         clear();
-        reaction() = nullptr;
+        setReaction(nullptr);
     }
     ~Fixture() {
-        reaction() = nullptr;
+        setReaction(nullptr);
         for (HWND h : made) DestroyWindow(h);
         pump();
         MSG m;
