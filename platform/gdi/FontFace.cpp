@@ -182,7 +182,8 @@ const Glyph& FontFace::glyph(wchar_t c) {
     Glyph g;
     FT_Face face = impl_->face;
     // The face embeds 1-bit bitmaps at small sizes; outlines give the anti-aliased look.
-    if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) == 0 &&
+    // Light hinting snaps only vertically, so the bold face keeps its heavier stems.
+    if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0 &&
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
         const FT_GlyphSlot slot = face->glyph;
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
