@@ -1,0 +1,231 @@
+// Window-system figures: post-to-dispatch on one thread and across threads, a send across
+// threads, a private message from another program to the window procedure (as the console
+// sends WM_TESSARO_*), and composing and presenting the whole screen headless.
+#include "platform/kernel/Kernel.h"
+#include "platform/shell/Shell.h"
+#include "platform/shell/ShellState.h"
+#include "platform/window/PeerChannel.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowSystem.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<long> g_handled{0};
+
+LRESULT CALLBACK countingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg >= WM_APP && msg <= 0xBFFF) {
+        ++g_handled;
+        return static_cast<LRESULT>(w) + 1;
+    }
+    return DefWindowProcW(h, msg, w, l);
+}
+
+void registerClass(const wchar_t* name) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = countingProc;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
+HWND hiddenWindow(const wchar_t* cls, const wchar_t* title) {
+    return CreateWindowExW(0, cls, title, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+void BM_PostToDispatchSameThread(benchmark::State& state) {
+    registerClass(L"BenchSame");
+    HWND h = hiddenWindow(L"BenchSame", L"same");
+    MSG m;
+    for (auto _ : state) {
+        PostMessageW(h, WM_APP + 1, 0, 0);
+        GetMessageW(&m, nullptr, 0, 0);
+        DispatchMessageW(&m);
+    }
+    DestroyWindow(h);
+}
+BENCHMARK(BM_PostToDispatchSameThread)->UseRealTime();
+
+// A window on another thread posts each message straight back: one iteration is a post
+// there and a post back, each from the poster to the other loop's window procedure.
+struct Echo {
+    std::atomic<HWND> window{nullptr};
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    HWND replyTo = nullptr;
+    static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+        if (msg == WM_APP + 2) {
+            PostMessageW(reinterpret_cast<HWND>(l), WM_APP + 3, w, 0);
+            return 0;
+        }
+        if (msg == WM_APP + 4) return static_cast<LRESULT>(w) * 2;
+        return DefWindowProcW(h, msg, w, l);
+    }
+    Echo() {
+        thread = std::thread([this] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = proc;
+            wc.lpszClassName = L"BenchEcho";
+            RegisterClassW(&wc);
+            HWND h = hiddenWindow(L"BenchEcho", L"echo");
+            window = h;
+            MSG m;
+            while (!stop && GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
+            DestroyWindow(h);
+        });
+        while (!window) std::this_thread::yield();
+    }
+    ~Echo() {
+        stop = true;
+        PostMessageW(window, WM_NULL, 0, 0);
+        thread.join();
+    }
+};
+
+void BM_PostRoundTripAcrossThreads(benchmark::State& state) {
+    registerClass(L"BenchHome");
+    HWND home = hiddenWindow(L"BenchHome", L"home");
+    Echo echo;
+    MSG m;
+    for (auto _ : state) {
+        PostMessageW(echo.window, WM_APP + 2, 0, reinterpret_cast<LPARAM>(home));
+        do {
+            GetMessageW(&m, nullptr, 0, 0);
+            DispatchMessageW(&m);
+        } while (m.message != WM_APP + 3);
+    }
+    state.counters["s_per_post"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    DestroyWindow(home);
+}
+BENCHMARK(BM_PostRoundTripAcrossThreads)->UseRealTime();
+
+void BM_SendAcrossThreads(benchmark::State& state) {
+    Echo echo;
+    for (auto _ : state) benchmark::DoNotOptimize(SendMessageW(echo.window, WM_APP + 4, 21, 0));
+}
+BENCHMARK(BM_SendAcrossThreads)->UseRealTime();
+
+// The other program: a window of class "FM Radio" in a child process, found and sent to
+// as the console does (FindWindowW through the window directory, then SendMessageW).
+pid_t g_child = -1;
+
+void startRadioStandIn() {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    g_child = ::fork();
+    if (g_child == 0) {
+        ::close(ready[0]);
+        registerClass(L"FM Radio");
+        HWND h = hiddenWindow(L"FM Radio", L"FM Radio");
+        char ok = h ? 'y' : 'n';
+        ::write(ready[1], &ok, 1);
+        MSG m;
+        while (GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ::read(ready[0], &ok, 1);
+    ::close(ready[0]);
+}
+
+void BM_PrivateMessageFromAnotherProgram(benchmark::State& state) {
+    HWND radio = FindWindowW(L"FM Radio", nullptr);
+    if (!radio || tessaro::window::isLocal(radio)) {
+        state.SkipWithError("no FM Radio window in another process");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(SendMessageW(radio, 0x8068, 0, 0));
+}
+BENCHMARK(BM_PrivateMessageFromAnotherProgram)->UseRealTime();
+
+void BM_FindAndSendLikeTheConsole(benchmark::State& state) {
+    for (auto _ : state) {
+        HWND radio = FindWindowW(L"FM Radio", nullptr);
+        benchmark::DoNotOptimize(SendMessageW(radio, 0x8068, 0, 0));
+    }
+}
+BENCHMARK(BM_FindAndSendLikeTheConsole)->UseRealTime();
+
+// A full screen: a window painted through its DC, its menu bar, then the composition of
+// the bars and the client area, uploaded to an SDL texture and presented offscreen.
+LRESULT CALLBACK paintProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT rc;
+        GetClientRect(h, &rc);
+        FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProcW(h, msg, w, l);
+}
+
+void BM_ComposeAndPresentHeadless(benchmark::State& state) {
+    SHInitExtraControls();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = paintProc;
+    wc.lpszClassName = L"BenchScreen";
+    RegisterClassW(&wc);
+    HWND h = CreateWindowExW(0, L"BenchScreen", L"FM Radio", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    UpdateWindow(h);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Window* win = SDL_CreateWindow("bench", 0, 0, 480, 800, 0);
+    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 240, 400);
+    for (auto _ : state) {
+        tessaro::window::Surface s = tessaro::shell::compose();
+        SDL_UpdateTexture(tex, nullptr, s.data(), s.width() * 4);
+        SDL_RenderClear(ren);
+        SDL_RenderCopy(ren, tex, nullptr, nullptr);
+        SDL_RenderPresent(ren);
+    }
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+    DestroyWindow(h);
+}
+BENCHMARK(BM_ComposeAndPresentHeadless)->UseRealTime();
+
+void BM_ComposeOnly(benchmark::State& state) {
+    SHInitExtraControls();
+    for (auto _ : state) benchmark::DoNotOptimize(tessaro::shell::compose());
+}
+BENCHMARK(BM_ComposeOnly)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The shell draws here without its own display thread; SDL is opened by the benchmark.
+    setenv("TESSARO_DISPLAY", "none", 1);
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!std::getenv("SDL_RENDER_DRIVER")) setenv("SDL_RENDER_DRIVER", "software", 1);
+    startRadioStandIn();  // before any thread of this process exists
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_child > 0) {
+        ::kill(g_child, SIGKILL);
+        ::waitpid(g_child, nullptr, 0);
+        std::error_code ec;
+        std::filesystem::remove(tessaro::window::runFolder() / (std::to_string(g_child) + ".windows"), ec);
+        std::filesystem::remove(tessaro::window::runFolder() / (std::to_string(g_child) + ".sock"), ec);
+    }
+    return 0;
+}
