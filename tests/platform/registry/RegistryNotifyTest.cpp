@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace tessaro::registry::testing;
@@ -212,6 +213,40 @@ TEST(RegistryNotify, CloseFromAnotherThreadWaitsForTheRunningCallback) {
     g_release = true;
     closer.join();
     EXPECT_TRUE(callbackFinishedFirst);
+}
+
+std::atomic<bool> g_holdFirst{false};
+std::atomic<DWORD> g_lastHeld{0};
+std::atomic<int> g_heldCalls{0};
+void holdOnFirstCall(HREGNOTIFY, DWORD, const BYTE* data, const UINT size) {
+    if (++g_heldCalls == 1)
+        while (g_holdFirst) std::this_thread::yield();
+    if (data && size == sizeof(DWORD)) {
+        DWORD value;
+        std::memcpy(&value, data, sizeof value);
+        g_lastHeld = value;
+    }
+}
+
+TEST(RegistryNotify, ACallbackFarBehindCatchesUpWithTheCurrentValue) {
+    // While a callback is held up, more writes happen than the change history keeps: the
+    // notification thread then compares with the value as it is now.
+    g_holdFirst = true;
+    g_heldCalls = 0;
+    HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, kKey, L"Behind", 0xFFFFFFFFu, 0, &holdOnFirstCall);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, L"Behind", 1), S_OK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (g_heldCalls == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(g_heldCalls.load(), 1);
+    for (DWORD i = 2; i <= 4200; ++i) ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, L"OtherBehind", i), S_OK);
+    ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, L"Behind", 4201), S_OK);
+    g_holdFirst = false;
+    Sentinel sentinel;
+    sentinel.flush();
+    EXPECT_EQ(g_lastHeld.load(), 4201u);
+    EXPECT_EQ(g_heldCalls.load(), 2);
+    RegistryCloseNotification(h);
 }
 
 TEST(RegistryNotify, BadArgumentsAreRefused) {
