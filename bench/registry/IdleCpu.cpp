@@ -55,6 +55,9 @@ int runChild(int seconds) {
                                           &handles[i])))
             return 1;
     }
+    // Let the notification thread finish its first look at the registry: the window below
+    // is the idle state alone (the whole-life figure includes the start).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessaro::registry {
@@ -151,10 +152,37 @@ void Notifier::stop() {
         thread_.join();
 }
 
+namespace {
+
+// What the registry files look like on disk: every commit writes the WAL, so an unchanged
+// stamp means nothing was committed since it was taken.
+struct FileStamp {
+    struct stat db{}, wal{};
+    bool dbOk = false, walOk = false;
+
+    static bool same(const struct stat& a, const struct stat& b) {
+        return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    }
+    bool operator==(const FileStamp& o) const {
+        return dbOk == o.dbOk && walOk == o.walOk && (!dbOk || same(db, o.db)) && (!walOk || same(wal, o.wal));
+    }
+};
+
+FileStamp stampOf(const std::filesystem::path& database) {
+    FileStamp stamp;
+    stamp.dbOk = ::stat(database.c_str(), &stamp.db) == 0;
+    stamp.walOk = ::stat((database.string() + "-wal").c_str(), &stamp.wal) == 0;
+    return stamp;
+}
+
+}  // namespace
+
 void Notifier::run() {
     std::unique_ptr<Connection> connection;
     int recheck = kNoRecheck;
     ChangeWaiter::Wake wake = ChangeWaiter::Wake::Poked;
+    FileStamp lastStamp;
     for (;;) {
         std::filesystem::path target;
         {
@@ -168,6 +196,16 @@ void Notifier::run() {
             HRESULT hr = S_OK;
             connection = Connection::open(target, hr);
         }
+        // The slow poll only reads the registry when the files changed since the last look
+        // (a stat costs far less than a read transaction). Re-checks after a file event
+        // always read: the commit may have become visible without another write.
+        const FileStamp stamp = stampOf(target);
+        const bool fallbackPoll = wake == ChangeWaiter::Wake::Timeout && recheck == kNoRecheck;
+        if (fallbackPoll && connection && stamp == lastStamp) {
+            wake = waiter_.wait(kFallbackPollMs);
+            continue;
+        }
+        lastStamp = stamp;
         const bool progressed = connection && scan(*connection);
         if (progressed)
             recheck = kNoRecheck;
