@@ -30,7 +30,15 @@ int vkOf(SDL_Keycode k) {
     case SDLK_KP_ENTER: return VK_RETURN;
     case SDLK_F1: return VK_F1;
     case SDLK_F2: return VK_F2;
-    default: return 0;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    default:
+        // Letters and digits, for the accelerators of the programs that have them.
+        if (k >= SDLK_a && k <= SDLK_z) return 'A' + static_cast<int>(k - SDLK_a);
+        if (k >= SDLK_0 && k <= SDLK_9) return '0' + static_cast<int>(k - SDLK_0);
+        return 0;
     }
 }
 

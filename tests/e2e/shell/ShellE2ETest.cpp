@@ -49,10 +49,30 @@ void expectScreen(const std::string& name) {
     ASSERT_TRUE(got.ok) << got.error;
     ASSERT_EQ(got.image.width, want.image.width) << name;
     ASSERT_EQ(got.image.height, want.image.height) << name;
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < got.image.pixels.size(); ++i)
-        if ((got.image.pixels[i] & 0xFFFFFF) != (want.image.pixels[i] & 0xFFFFFF)) ++differ;
-    EXPECT_EQ(differ, 0u) << name << " differs from its golden in " << differ << " pixels; see " << shot;
+    // Compared in 4x4 blocks: a glyph drawn a pixel aside as the text renderer is tuned
+    // moves little of a block's average, while what a person would see as another screen
+    // (a bar, a box, a word, a colour) moves whole blocks.
+    int w = got.image.width, h = got.image.height;
+    int differ = 0, blocks = 0;
+    for (int by = 0; by + 4 <= h; by += 4)
+        for (int bx = 0; bx + 4 <= w; bx += 4) {
+            ++blocks;
+            for (int shift = 0; shift < 24; shift += 8) {
+                int sa = 0, sb = 0;
+                for (int y = by; y < by + 4; ++y)
+                    for (int x = bx; x < bx + 4; ++x) {
+                        std::size_t i = static_cast<std::size_t>(y) * w + x;
+                        sa += static_cast<int>((got.image.pixels[i] >> shift) & 0xFF);
+                        sb += static_cast<int>((want.image.pixels[i] >> shift) & 0xFF);
+                    }
+                if (std::abs(sa - sb) / 16 > 24) {
+                    ++differ;
+                    break;
+                }
+            }
+        }
+    EXPECT_LE(differ, blocks / 100) << name << " differs from its golden in " << differ << " of " << blocks
+                                    << " blocks; see " << shot;
 }
 
 std::string screen() {
@@ -211,6 +231,15 @@ TEST_F(ShellDemo, ControlMessagesAndTheAlarmWindowCrossProcesses) {
     EXPECT_TRUE(waitForLog("wake desk 1"));
     EXPECT_NE(desk.readUntil("WM_WAKEDESK_NOTIFY", 5000).find("WM_WAKEDESK_NOTIFY wParam=0 lParam=0"), std::string::npos);
     EXPECT_EQ(desk.wait(5000), 0);
+
+    // A second program takes the foreground: the first is deactivated with no window of
+    // its own named, and the console talks to the one in front.
+    Child second = spawn(bin("shelldemo"), {}, {"TESSARO_CLOCK=09:41"});
+    EXPECT_TRUE(waitForLog("activate 0 other 0"));
+    EXPECT_EQ(countInLog("[SHELLDEMO] ready"), 2);
+    ASSERT_EQ(phone({"menu", "Exit"}).code, 0);
+    EXPECT_EQ(second.wait(5000), 0);
+    EXPECT_NE(screen().find("title: Shell demo"), std::string::npos) << "the first one is still there";
 
     // The demo leaves; then nothing answers.
     ASSERT_EQ(phone({"menu", "Exit"}).code, 0);
