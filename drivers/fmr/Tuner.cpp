@@ -4,6 +4,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
 
+#include <chrono>
 #include <map>
 #include <unistd.h>
 
@@ -53,12 +54,9 @@ std::shared_ptr<Tuner> Tuner::forFolder(const std::filesystem::path& deviceFolde
 }
 
 Tuner::Tuner(std::filesystem::path folder, std::unique_ptr<SharedTuner> shared)
-    : folder_(std::move(folder)), shared_(std::move(shared)), trace_(folder_),
-      cancelEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    : folder_(std::move(folder)), shared_(std::move(shared)), trace_(folder_) {}
 
-Tuner::~Tuner() {
-    if (cancelEvent_ != nullptr) CloseHandle(cancelEvent_);
-}
+Tuner::~Tuner() = default;
 
 bool Tuner::refreshAir(std::string* error) {
     const auto path = folder_ / "air.conf";
@@ -154,8 +152,7 @@ DWORD Tuner::command(DWORD code, DWORD argument, bool* served) {
         }
     }
     // Anything that ends a seek also wakes one waiting out its step time in this process.
-    if (code == kCancel || code == kPowerOff || code == kPowerOn || (code == kTune && answer == 1))
-        SetEvent(cancelEvent_);
+    if (code == kCancel || code == kPowerOff || code == kPowerOn || (code == kTune && answer == 1)) wakeSeeks();
     trace_.append(code, std::to_string(argument), *served ? std::to_string(answer) : "FAILED");
     return answer;
 }
@@ -171,43 +168,71 @@ LONG Tuner::rssi() {
     return value;
 }
 
-bool Tuner::waitStep(unsigned ms) {
-    return ms == 0 || WaitForSingleObject(cancelEvent_, ms) != WAIT_OBJECT_0;
+void Tuner::wakeSeeks() {
+    {
+        std::lock_guard guard(wakeLock_);
+        ++wakes_;
+    }
+    wake_.notify_all();
+}
+
+bool Tuner::waitStep(unsigned ms, std::uint64_t* seen) {
+    std::unique_lock guard(wakeLock_);
+    const bool woken = wake_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return wakes_ != *seen; });
+    *seen = wakes_;
+    return !woken;
 }
 
 DWORD Tuner::seek(bool upwards) {
     std::uint32_t generation = 0;
+    std::uint32_t id = 0;
     DWORD start = 0;
+    std::uint64_t seen = 0;
+    {
+        std::lock_guard guard(wakeLock_);
+        seen = wakes_;
+    }
     {
         SharedTuner::Lock lock(*shared_);
         TunerRegisters& regs = lock.regs();
         if (!regs.powered) return 0;
+        // A new seek takes over from one still running (in any process): that one ends.
+        if (seekInProgress(regs)) ++regs.cancelGeneration;
         generation = regs.cancelGeneration;
+        id = ++regs.seekId;
         start = regs.frequency;
         regs.seeking = 1;
         regs.seekerPid = static_cast<std::uint32_t>(::getpid());
         publishName(regs, false);
     }
-    ResetEvent(cancelEvent_);
+    wakeSeeks();  // a seek of this process that was taken over looks now
+    {
+        std::lock_guard guard(wakeLock_);
+        seen = wakes_;
+    }
     const auto air = this->air();
+    // Still this seek's turn: not cancelled, re-tuned, powered off or taken over.
+    const auto ours = [&](const TunerRegisters& regs) {
+        return regs.cancelGeneration == generation && regs.powered && regs.seeking && regs.seekId == id;
+    };
 
     // At most one full turn of the band, ending back on the start channel.
     const Band& startBand = bandForCode(shared_->snapshot().band);
     const DWORD channels = (startBand.maxFrequency - startBand.minFrequency) / startBand.spacing + 2;
     for (DWORD step = 0; step < channels; ++step) {
-        unsigned stepMs = air->seekStepMs;
-        while (stepMs > 0) {
-            const unsigned chunk = stepMs < kCancelPollMs ? stepMs : kCancelPollMs;
-            if (!waitStep(chunk)) break;
-            const TunerRegisters now = shared_->snapshot();
-            if (now.cancelGeneration != generation || !now.seeking || !now.powered) break;
-            stepMs -= chunk;
+        // Wait out the step in slices, looking at the shared registers after each, so a
+        // CANCEL from another process ends the seek within a slice.
+        unsigned leftMs = air->seekStepMs;
+        while (leftMs > 0) {
+            const unsigned slice = leftMs < kCancelPollMs ? leftMs : kCancelPollMs;
+            const bool elapsed = waitStep(slice, &seen);
+            if (!ours(shared_->snapshot())) break;
+            if (elapsed) leftMs -= slice;
         }
         SharedTuner::Lock lock(*shared_);
         TunerRegisters& regs = lock.regs();
-        if (regs.cancelGeneration != generation || !regs.powered || !regs.seeking) {
-            // Cancelled, powered off, or re-tuned by another command: the seek ends here.
-            if (regs.seeking) {
+        if (!ours(regs)) {
+            if (regs.seeking && regs.seekId == id) {
                 regs.seeking = 0;
                 publishName(regs, false);
             }
@@ -223,8 +248,10 @@ DWORD Tuner::seek(bool upwards) {
         }
     }
     SharedTuner::Lock lock(*shared_);
-    lock.regs().seeking = 0;
-    publishName(lock.regs(), false);
+    if (lock.regs().seekId == id) {
+        lock.regs().seeking = 0;
+        publishName(lock.regs(), false);
+    }
     return 0;
 }
 

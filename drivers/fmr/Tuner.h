@@ -9,6 +9,8 @@
 #include "drivers/fmr/TunerState.h"
 #include "drivers/fmr/Trace.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -42,8 +44,10 @@ private:
     // Publishes the RDS name of what is tuned now (empty while off or seeking), when it
     // differs from what was published last. Called with the tuner lock held.
     void publishName(TunerRegisters& regs, bool force);
-    // Waits one seek step; true when the step time passed, false when woken by a CANCEL.
-    bool waitStep(unsigned ms);
+    // Waits up to `ms` for a command of this process that may end a seek; true when the
+    // time passed without one. `seen` is the wake count the caller last looked at.
+    bool waitStep(unsigned ms, std::uint64_t* seen);
+    void wakeSeeks();
 
     const std::filesystem::path folder_;
     std::unique_ptr<SharedTuner> shared_;
@@ -51,7 +55,11 @@ private:
     mutable std::mutex airLock_;
     std::shared_ptr<const Air> air_;
     std::filesystem::file_time_type airTime_{};
-    void* cancelEvent_;  // manual-reset kernel event, set by CANCEL to wake a waiting seek
+    // Seek step times are the chip's own time, kept by the steady clock (not the
+    // program's clock), so a seek finishes by itself also while a test holds a virtual clock.
+    std::mutex wakeLock_;
+    std::condition_variable wake_;
+    std::uint64_t wakes_ = 0;
 };
 
 }  // namespace tessaro::fmr

@@ -13,7 +13,7 @@ namespace tessaro::fmr {
 namespace {
 
 constexpr std::uint32_t kMagic = 0x31524D46;  // "FMR1"
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
 
 void resetRegisters(TunerRegisters& regs) {
     std::memset(&regs, 0, sizeof(regs));

@@ -27,6 +27,7 @@ struct TunerRegisters {
     std::uint32_t cancelGeneration;  // bumped by each CANCEL
     std::uint32_t publishedName;     // hash of the RDS name last published, 0 = empty
     std::uint32_t seekerPid;         // the process whose seek set `seeking`
+    std::uint32_t seekId;            // which seek owns `seeking` (one more per seek)
 };
 
 // A seek is running: `seeking` is set and the process that started it still exists (a

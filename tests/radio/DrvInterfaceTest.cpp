@@ -1,7 +1,6 @@
 #include "radio/TessaroDrvInterface.h"
 
 #include "drivers/fmr/Presence.h"
-#include "platform/kernel/Clock.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Text.h"
 #include "platform/registry/Registry.h"
@@ -187,7 +186,6 @@ TEST_F(DrvInterface, EachSignalReadOpensAndClosesItsOwnHandle) {
 }
 
 TEST_F(DrvInterface, CancelReachesTheDriverWhileASeekRunsOnAWorker) {
-    kernel::ScopedVirtualClock clock;
     writeAir(folder, "seek-step-ms 50\nstation 95.00 40 noise\n");
     ASSERT_EQ(drv.TurnOn(1), 1);
     ASSERT_EQ(drv.TuneTo(9600), 1);

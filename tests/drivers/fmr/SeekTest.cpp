@@ -1,6 +1,5 @@
 #include "tests/drivers/fmr/TunerFixture.h"
 
-#include "platform/kernel/Clock.h"
 
 #include <atomic>
 #include <cstdio>
@@ -83,11 +82,9 @@ TEST_F(Seek, LoneStationIsFoundAgainAfterAFullTurn) {
     EXPECT_EQ(send(kGetFrequency, 0), 9500u);
 }
 
-// A seek blocked on its step time ends at once when a CANCEL arrives on the same handle
-// from another thread. On the virtual clock the step time never passes by itself, so only
-// the CANCEL can end it.
+// A seek waiting out its step time ends at once when a CANCEL arrives on the same handle
+// from another thread (the way round to the station would take five seconds).
 TEST_F(Seek, CancelFromAnotherThreadEndsIt) {
-    kernel::ScopedVirtualClock clock;
     writeAir(folder, "seek-step-ms 50\nstation 95.00 40 noise\n");
     openDevice();
     send(kPowerOn, 1);
@@ -107,7 +104,6 @@ TEST_F(Seek, CancelFromAnotherThreadEndsIt) {
 }
 
 TEST_F(Seek, TuneDuringASeekEndsItOnTheNewFrequency) {
-    kernel::ScopedVirtualClock clock;
     writeAir(folder, "seek-step-ms 50\n");
     openDevice();
     send(kPowerOn, 1);
@@ -118,6 +114,22 @@ TEST_F(Seek, TuneDuringASeekEndsItOnTheNewFrequency) {
     worker.join();
     EXPECT_EQ(answer.load(), 0u);
     EXPECT_EQ(send(kGetFrequency, 0), 10000u);
+}
+
+TEST_F(Seek, SecondSeekTakesOverFromTheFirst) {
+    writeAir(folder, "seek-step-ms 50\nstation 95.00 40 noise\n");
+    openDevice();
+    send(kPowerOn, 1);
+    send(kTune, 9600);
+    std::atomic<DWORD> first{0xFFFFFFFFu}, second{0xFFFFFFFFu};
+    std::thread one([&] { first = send(kSeek, 1); });
+    while (registers().seeking == 0) std::this_thread::yield();
+    std::thread two([&] { second = send(kSeek, 0); });
+    one.join();  // ended by the second seek
+    EXPECT_EQ(first.load(), 0u);
+    EXPECT_EQ(send(kCancel, 0), 1u);
+    two.join();
+    EXPECT_EQ(second.load(), 0u);
 }
 
 }  // namespace
