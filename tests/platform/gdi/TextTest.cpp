@@ -1,5 +1,6 @@
 // Fonts and text: the phone's face really found, Windows cell heights, alignment,
 // vertical centring, word breaks, ellipses and prefixes.
+#include "platform/gdi/FontFace.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/TextLayout.h"
 #include "tests/platform/gdi/Canvas.h"
@@ -51,6 +52,22 @@ TEST(Fonts, TahomaIsFoundAndWeightChoosesTheFace) {
         Font f(15, k.weight);
         EXPECT_TRUE(endsWith(fontFile(f.font), k.file)) << k.weight << " " << fontFile(f.font).size();
     }
+}
+
+TEST(Fonts, AMissingFamilyIsNotTakenForFontconfigsNearestFace) {
+    // fontconfig answers every query with some face; only the family asked for counts.
+    EXPECT_EQ(findFontFile("No Such Family Anywhere", false), "");
+    EXPECT_NE(findFontFile("DejaVu Sans", false), "");
+    // A face the phone does not have is drawn in its own face, Tahoma.
+    LOGFONTW lf{};
+    lf.lfHeight = 17;
+    std::wcscpy(lf.lfFaceName, L"No Such Family Anywhere");
+    HFONT f = CreateFontIndirectW(&lf);
+    EXPECT_TRUE(endsWith(fontFile(f), L"/tahoma.ttf"));
+    LOGFONTW back{};
+    ASSERT_EQ(GetObject(f, sizeof back, &back), static_cast<int>(sizeof back));
+    EXPECT_EQ(std::wstring(back.lfFaceName), L"No Such Family Anywhere");
+    DeleteObject(f);
 }
 
 TEST(Fonts, PositiveHeightIsTheCellHeight) {
