@@ -110,6 +110,22 @@ struct SHACTIVATEINFO {
 BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* psai, DWORD dwFlags);
 BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* psai);
 
+// ---- Screen size and full-screen windows ----
+
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+// The screen's width and height in pixels as it is turned now.
+int GetSystemMetrics(int nIndex);
+
+#define SHFS_SHOWTASKBAR 0x0001
+#define SHFS_HIDETASKBAR 0x0002
+#define SHFS_SHOWSIPBUTTON 0x0004
+#define SHFS_HIDESIPBUTTON 0x0008
+#define SHFS_SHOWSTARTICON 0x0010
+#define SHFS_HIDESTARTICON 0x0020
+// The bars of this phone always stay; accepted and ignored.
+BOOL SHFullScreen(HWND hwndRequester, DWORD dwState);
+
 // ---- Display settings ----
 
 #define CCHDEVICENAME 32

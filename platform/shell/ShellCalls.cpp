@@ -75,3 +75,12 @@ BOOL SHHandleWMSettingChange(HWND, WPARAM, LPARAM, SHACTIVATEINFO* sai) {
     if (sai) sai->fSipUp = g_sipUp ? 1 : 0;
     return TRUE;
 }
+
+int GetSystemMetrics(int index) {
+    start();
+    if (index == SM_CXSCREEN) return screenWidth();
+    if (index == SM_CYSCREEN) return screenHeight();
+    return 0;
+}
+
+BOOL SHFullScreen(HWND hwnd, DWORD) { return IsWindow(hwnd); }

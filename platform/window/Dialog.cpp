@@ -262,3 +262,6 @@ BOOL MapDialogRect(HWND, LPRECT r) {
     r->bottom = toPixelsY(r->bottom);
     return TRUE;
 }
+
+BOOL IsDialogMessageW(HWND, LPMSG) { return FALSE; }
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR) { return nullptr; }

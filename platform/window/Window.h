@@ -125,3 +125,44 @@ BOOL DestroyAcceleratorTable(HACCEL hAccel);
 int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 short GetKeyState(int nVirtKey);
 short GetAsyncKeyState(int vKey);
+
+// Dialog keyboard handling: the phone's dialogs take their keys themselves.
+BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
+HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
+
+// The usual names without the W.
+using WNDCLASS = WNDCLASSW;
+using CREATESTRUCT = CREATESTRUCTW;
+#define RegisterClass RegisterClassW
+#define UnregisterClass UnregisterClassW
+#define CreateWindowEx CreateWindowExW
+#define CreateWindow CreateWindowW
+#define DefWindowProc DefWindowProcW
+#define DefDlgProc DefDlgProcW
+#define SendMessage SendMessageW
+#define PostMessage PostMessageW
+#define GetMessage GetMessageW
+#define PeekMessage PeekMessageW
+#define DispatchMessage DispatchMessageW
+#define FindWindow FindWindowW
+#define MessageBox MessageBoxW
+#define DialogBoxIndirectParam DialogBoxIndirectParamW
+#define DialogBoxParam DialogBoxParamW
+#define SetWindowText SetWindowTextW
+#define GetWindowText GetWindowTextW
+#define GetClassName GetClassNameW
+#define SetWindowLong SetWindowLongW
+#define GetWindowLong GetWindowLongW
+#define LoadMenu LoadMenuW
+#define InsertMenu InsertMenuW
+#define AppendMenu AppendMenuW
+#define GetMenuString GetMenuStringW
+#define LoadAccelerators LoadAcceleratorsW
+#define TranslateAccelerator TranslateAcceleratorW
+#define CreateAcceleratorTable CreateAcceleratorTableW
+#define LoadIcon LoadIconW
+#define LoadCursor LoadCursorW
+#define SetDlgItemText SetDlgItemTextW
+#define SendDlgItemMessage SendDlgItemMessageW
+#define IsDialogMessage IsDialogMessageW
+#define PostThreadMessage PostThreadMessageW
