@@ -110,7 +110,14 @@ void run() {
         }
 
         const TunerRegisters regs = tuner->registers();
-        if (regs.powered && regs.volume > 0 && !seekInProgress(regs)) {
+        const bool sounding = regs.powered && regs.volume > 0 && !seekInProgress(regs);
+        if (!sounding && !audio::hasTapSubscribers()) {
+            // Nothing to hear and nobody recording: the device plays silence by itself.
+            std::unique_lock guard(s.lock);
+            s.wake.wait_for(guard, std::chrono::milliseconds(20), [&] { return s.stop; });
+            continue;
+        }
+        if (sounding) {
             const auto air = tuner->air();
             ReceptionState reception;
             reception.station = air->stationAt(regs.frequency);
