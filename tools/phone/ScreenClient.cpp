@@ -38,6 +38,16 @@ std::string askScreen(std::uint16_t kind, const std::string& payload) {
     }
 }
 
+std::optional<std::string> screenSummary() {
+    try {
+        return askScreen(window::peer::kState, {});
+    } catch (const CommandFailed&) {
+        return std::nullopt;
+    } catch (const UsageError&) {
+        return std::nullopt;
+    }
+}
+
 int parseCoordinate(const std::string& text, const std::string& what) {
     errno = 0;
     char* end = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/window/PeerProtocol.h"
 #include "platform/window/WindowTypes.h"
 
+#include <optional>
 #include <string>
 
 namespace tessaro::phone {
@@ -16,6 +17,9 @@ DWORD screenProgram();
 // checked: kBadInput throws UsageError, other refusals CommandFailed, with the program's
 // reason. Returns the reply after the status word.
 std::string askScreen(std::uint16_t kind, const std::string& payload);
+// What the screen of the program in front shows (the text of `tessaro-phone screen`), or
+// nothing when no program with a screen runs; for summaries such as `state`.
+std::optional<std::string> screenSummary();
 // A signed whole number (coordinates).
 int parseCoordinate(const std::string& text, const std::string& what);
 
