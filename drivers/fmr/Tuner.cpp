@@ -1,7 +1,6 @@
 #include "drivers/fmr/Tuner.h"
 
 #include "drivers/fmr/FmrCodes.h"
-#include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
 
 #include <chrono>
