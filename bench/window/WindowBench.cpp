@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
     setenv("TESSARO_DISPLAY", "none", 1);
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!std::getenv("SDL_RENDER_DRIVER")) setenv("SDL_RENDER_DRIVER", "software", 1);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     startRadioStandIn();  // before any thread of this process exists
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -157,8 +157,12 @@ void startDisplay() {
         std::fprintf(stderr, "tessaro: no display found, running headless (see the screen with tessaro-phone screenshot)\n");
         driver = "offscreen";
     }
-    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !std::getenv("SDL_RENDER_DRIVER"))
-        setenv("SDL_RENDER_DRIVER", "software", 1);
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+        // Headless, nothing is gained from GL: without these SDL loads Mesa (about 90 MB
+        // and thirty threads) for the window's framebuffer.
+        if (!std::getenv("SDL_RENDER_DRIVER")) setenv("SDL_RENDER_DRIVER", "software", 1);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     // The program ends on SIGTERM and SIGINT as any other; SDL would turn them into a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_Init(0);
