@@ -48,12 +48,9 @@ class ChannelListFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         channeltest::resetSettings();
+        // A folder holding nothing but what the test writes.
+        std::filesystem::remove_all(host(L"\\Windows"));
         CreateDirectoryW(L"\\Windows", nullptr);
-        for (const wchar_t* name : {L"\\Windows\\Tessaro_Europe1.xml", L"\\Windows\\Tessaro_Europe2.xml"}) {
-            std::filesystem::remove(host(name));
-            std::filesystem::path bad = host(name);
-            std::filesystem::remove(bad += ".bad");
-        }
     }
 
     // Parses a document held in memory; the list is pre-filled so that a load that does

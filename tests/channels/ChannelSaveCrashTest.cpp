@@ -26,7 +26,10 @@ TEST(ChannelSaveCrashTest, AKilledSaveLeavesTheOldOrTheNewListWhole) {
     const char* bin = std::getenv("TESSARO_BIN");
     ASSERT_NE(bin, nullptr);
     const std::string saver = std::string(bin) + "/channel_save_loop";
-    CreateDirectoryW(L"\\Windows", nullptr);
+    // A folder holding nothing but what this test writes.
+    const std::filesystem::path folder = *tessaro::files::toHostPath(L"\\Windows");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
 
     CChannelListManager expected[2];
     channeltest::fillCrashList(expected[0], 0);
@@ -74,7 +77,7 @@ TEST(ChannelSaveCrashTest, AKilledSaveLeavesTheOldOrTheNewListWhole) {
     EXPECT_GT(nSeen[0], 0);
     EXPECT_GT(nSeen[1], 0);
     int nInterrupted = 0;
-    for (const auto& file : std::filesystem::directory_iterator(*tessaro::files::toHostPath(L"\\Windows"))) {
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
         if (file.path().filename() == "Tessaro_Europe1.xml") continue;
         EXPECT_NE(file.path().filename().string().find("Tessaro_Europe1.xml.tmp-"), std::string::npos);
         std::filesystem::remove(file.path());
