@@ -148,6 +148,9 @@ using CREATESTRUCT = CREATESTRUCTW;
 #define MessageBox MessageBoxW
 #define DialogBoxIndirectParam DialogBoxIndirectParamW
 #define DialogBoxParam DialogBoxParamW
+#define DialogBoxW(inst, name, owner, proc) DialogBoxParamW(inst, name, owner, proc, 0)
+#define DialogBox DialogBoxW
+#define DialogBoxIndirect(inst, tmpl, owner, proc) DialogBoxIndirectParamW(inst, tmpl, owner, proc, 0)
 #define SetWindowText SetWindowTextW
 #define GetWindowText GetWindowTextW
 #define GetClassName GetClassNameW

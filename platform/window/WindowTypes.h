@@ -69,6 +69,12 @@ struct PAINTSTRUCT {
     BYTE rgbReserved[32];
 };
 
+// A dialog template as LockResource gives it (the template's text, see the resources).
+struct DLGTEMPLATE;
+using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
+using LPCDLGTEMPLATE = LPCDLGTEMPLATEW;
+using LPDLGTEMPLATE = DLGTEMPLATE*;
+
 struct ACCEL {
     BYTE fVirt;
     WORD key;
@@ -127,8 +133,12 @@ struct ACCEL {
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004
 #define SWP_NOACTIVATE 0x0010
+#define SWP_NOREDRAW 0x0008
+#define SWP_FRAMECHANGED 0x0020
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
+#define SWP_NOOWNERZORDER 0x0200
+#define HWND_TOP (static_cast<HWND>(nullptr))
 
 // PeekMessage.
 #define PM_NOREMOVE 0x0000
