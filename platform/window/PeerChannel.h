@@ -29,6 +29,9 @@ struct DirectoryEntry {
 // The windows a running program has published (nothing for a program that is gone).
 std::vector<DirectoryEntry> publishedWindows(DWORD pid);
 
+// A window of another program that it has published and that program still runs.
+bool remoteWindowExists(HWND hwnd);
+
 // The program that last took the foreground, if it still runs.
 std::optional<DWORD> foregroundProgram();
 

@@ -155,6 +155,14 @@ std::vector<DirectoryEntry> publishedWindows(DWORD pid) {
     return parseListing(pid, runFolder() / (std::to_string(pid) + ".windows"));
 }
 
+bool remoteWindowExists(HWND hwnd) {
+    DWORD pid = processOf(hwnd);
+    bool listed = false;
+    for (auto& e : publishedWindows(pid))
+        if (e.hwnd == normalise(hwnd)) listed = true;
+    return listed && answers(pid);
+}
+
 std::optional<DWORD> foregroundProgram() {
     std::ifstream in(runFolder() / "foreground");
     unsigned long pid = 0;

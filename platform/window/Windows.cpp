@@ -1,5 +1,6 @@
 // Creating and destroying windows, and their attributes.
 #include "platform/kernel/Kernel.h"
+#include "platform/window/PeerChannel.h"
 #include "platform/window/WindowSystem.h"
 
 #include <algorithm>
@@ -185,6 +186,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL IsWindow(HWND hwnd) {
     if (!hwnd) return FALSE;
+    if (!isLocal(hwnd)) return remoteWindowExists(hwnd) ? TRUE : FALSE;
     std::lock_guard g(lock());
     WindowPtr w = find(hwnd);
     return w ? TRUE : FALSE;

@@ -206,7 +206,7 @@ void command(HWND hwnd, UINT id) {
         break;
     case 1006: {
         HWND desk = FindWindowW(L"WAKEDESK", nullptr);
-        if (desk) SendMessageW(desk, 0x80C9, 0, 0);
+        if (desk && IsWindow(desk)) SendMessageW(desk, 0x80C9, 0, 0);
         logLine(L"wake desk %d", desk ? 1 : 0);
         break;
     }
