@@ -232,6 +232,11 @@ Surface compose() {
     drawTopBar(s, dc, v, pressed.done);
     drawSoftKeys(s, dc, v, pressed.softKey);
     PopupView p = popupView();
+    // A pop-up belongs to the window it opened over; another window coming up closes it.
+    if (p.open && p.owner != v.top) {
+        closePopup();
+        p.open = false;
+    }
     if (p.open) drawPopup(dc, p);
     DeleteDC(dc);
     return s;

@@ -76,6 +76,7 @@ void displayLoop() {
     }
     g_running = true;
     std::uint64_t shown = 0;
+    std::wstring lastClock = clockText();
     bool penDownNow = false;
     for (;;) {
         SDL_Event e;
@@ -109,6 +110,12 @@ void displayLoop() {
                 default: break;
                 }
             } while (SDL_PollEvent(&e));
+        }
+        // The top bar's clock turns over by itself.
+        std::wstring clock = clockText();
+        if (clock != lastClock) {
+            lastClock = clock;
+            markDirty();
         }
         std::uint64_t now = dirtyCount();
         if (now == shown) continue;
