@@ -112,6 +112,15 @@ int countInLog(const std::string& text) {
     return n;
 }
 
+bool waitForCount(const std::string& text, int n, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (countInLog(text) >= n) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
 Child spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
     int out[2];
     Child c;

@@ -22,6 +22,8 @@ std::string debugLog();
 // Waits (real time, up to timeoutMs) until the debug log holds text; true when it does.
 bool waitForLog(const std::string& text, int timeoutMs = 5000);
 int countInLog(const std::string& text);
+// Waits (real time, bounded) until the log holds text at least n times.
+bool waitForCount(const std::string& text, int n, int timeoutMs = 5000);
 
 // A program started in the background with its stdout on a pipe.
 struct Child {

@@ -236,7 +236,7 @@ TEST_F(ShellDemo, ControlMessagesAndTheAlarmWindowCrossProcesses) {
     // its own named, and the console talks to the one in front.
     Child second = spawn(bin("shelldemo"), {}, {"TESSARO_CLOCK=09:41"});
     EXPECT_TRUE(waitForLog("activate 0 other 0"));
-    EXPECT_EQ(countInLog("[SHELLDEMO] ready"), 2);
+    EXPECT_TRUE(waitForCount("[SHELLDEMO] ready", 2));
     ASSERT_EQ(phone({"menu", "Exit"}).code, 0);
     EXPECT_EQ(second.wait(5000), 0);
     EXPECT_NE(screen().find("title: Shell demo"), std::string::npos) << "the first one is still there";
