@@ -3,14 +3,11 @@
 // pop-up menu, a message box) take the pen first; everything else goes to the window
 // shown, or to the window holding the capture, as pen and key messages in its client
 // coordinates. A pen gesture stays with the window it started on.
-#include "platform/kernel/Clock.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/PopupMenu.h"
 #include "platform/shell/ShellInput.h"
 #include "platform/shell/ShellState.h"
 
-#include <cwctype>
-#include <thread>
 
 using namespace tessaro::window;
 
@@ -53,60 +50,6 @@ int boxButtonAt(const MessageBoxData& box, int x, int y) {
     for (auto& [r, id] : boxLayout(box).buttons)
         if (rectHas(r, x, y)) return id;
     return 0;
-}
-
-bool sameText(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
-
-// ---- Key auto-repeat, on the kernel's clock: a held key repeats its key-down after 500 ms
-// and then every 100 ms, as the phone's keypad does.
-std::mutex g_repeatMutex;
-int g_repeatVk = 0;
-std::uint64_t g_repeatDue = 0;
-HANDLE g_repeatWake = nullptr;
-
-void repeatLoop() {
-    for (;;) {
-        DWORD timeout = INFINITE;
-        int vk = 0;
-        {
-            std::lock_guard g(g_repeatMutex);
-            if (g_repeatVk) {
-                std::uint64_t now = tessaro::kernel::nowMs();
-                if (now >= g_repeatDue) {
-                    vk = g_repeatVk;
-                    g_repeatDue = now + 100;
-                }
-                timeout = static_cast<DWORD>(g_repeatDue > now ? g_repeatDue - now : 0);
-                if (vk) timeout = 100;
-            }
-        }
-        if (vk) keyDown(vk, true);
-        else WaitForSingleObject(g_repeatWake, timeout);
-    }
-}
-
-void startRepeat(int vk) {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        g_repeatWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        std::thread(repeatLoop).detach();
-    });
-    {
-        std::lock_guard g(g_repeatMutex);
-        g_repeatVk = vk;
-        g_repeatDue = tessaro::kernel::nowMs() + 500;
-    }
-    SetEvent(g_repeatWake);
-}
-
-void stopRepeat(int vk) {
-    std::lock_guard g(g_repeatMutex);
-    if (g_repeatVk == vk) g_repeatVk = 0;
 }
 
 bool repeats(int vk) { return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_RETURN; }
@@ -391,73 +334,6 @@ InputResult softKey(int side) {
     int vk = side == 0 ? VK_F1 : VK_F2;
     keyDown(vk);
     return keyUp(vk);
-}
-
-namespace {
-
-InputResult tapAt(const RECT& r) {
-    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    InputResult res = penDown(x, y);
-    if (res != InputResult::Ok) return res;
-    return penUp(x, y);
-}
-
-// Taps the item of the open pop-up with this text; false when it has none.
-bool tapPopupItem(const std::wstring& want, InputResult& res, std::string& why) {
-    PopupView p = popupView();
-    if (!p.open) return false;
-    for (int i = 0; i < static_cast<int>(p.items.size()); ++i) {
-        const auto& it = p.items[static_cast<std::size_t>(i)];
-        if ((it.flags & MF_SEPARATOR) || !sameText(it.text, want)) continue;
-        if (!popupItemChoosable(p, i)) {
-            why = "the menu item is greyed";
-            tapAt(popupItemRect(p, i));
-            closePopup();
-            res = InputResult::Refused;
-            return true;
-        }
-        res = tapAt(popupItemRect(p, i));
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-InputResult chooseMenuText(const std::wstring& text, std::string& why) {
-    std::wstring want = menuText(text);
-    InputResult res = InputResult::Ok;
-    if (tapPopupItem(want, res, why)) return res;
-    if (popupView().open) closePopup();
-    ScreenView v = currentView();
-    for (int side = 0; side < 2; ++side)
-        if (v.keys[side].present && sameText(v.keys[side].text, want)) {
-            if (!v.keys[side].enabled) {
-                why = "the soft key is greyed";
-                return InputResult::Refused;
-            }
-            return tapAt(softKeyRect(side));
-        }
-    for (int side = 0; side < 2; ++side) {
-        if (!v.keys[side].present || !v.keys[side].popup || !v.keys[side].enabled) continue;
-        tapAt(softKeyRect(side));
-        if (tapPopupItem(want, res, why)) return res;
-        if (popupView().open) tapAt(softKeyRect(side));
-    }
-    why = "no menu item or soft key with that text is on screen";
-    return InputResult::Refused;
-}
-
-InputResult answerBox(int id, std::string& why) {
-    ScreenView v = currentView();
-    if (!v.box) {
-        why = "no message box is on screen";
-        return InputResult::NoWindow;
-    }
-    for (auto& [r, bid] : boxLayout(*v.box).buttons)
-        if (bid == id) return tapAt(r);
-    why = "the message box has no such button";
-    return InputResult::Refused;
 }
 
 }  // namespace tessaro::shell

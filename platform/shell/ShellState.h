@@ -94,6 +94,9 @@ InputResult softKey(int side);
 // Chooses the visible soft key or the open pop-up's item with this text (the "&" marks
 // ignored), tapping as a person would.
 InputResult chooseMenuText(const std::wstring& text, std::string& why);
+// The keypad's auto-repeat of a held key (KeyRepeat.cpp).
+void startRepeat(int vk);
+void stopRepeat(int vk);
 // Answers the message box on screen with IDOK/IDYES/IDNO by tapping its button.
 InputResult answerBox(int id, std::string& why);
 
