@@ -204,14 +204,14 @@ Surface compose() {
         std::lock_guard g(lock());
         // Windows under the one shown show around it when it is smaller than the area.
         std::vector<WindowPtr> stack;
+        bool reached = false;
         for (HWND hw : zOrder()) {
             WindowPtr win = find(hw);
             if (!win || win->parent || !win->visible || win->destroying || win->kind == WindowKind::MenuBar || win->messageBox)
                 continue;
-            stack.push_back(win);
-            if (win->handle == v.base) break;
+            if (win->handle == v.base) reached = true;
+            if (reached) stack.push_back(win);
         }
-        if (!stack.empty() && stack.back()->handle != v.base) stack.clear();
         for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
             const Window& win = **it;
             RECT src{0, 0, win.front.width(), win.front.height()};

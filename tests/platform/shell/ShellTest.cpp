@@ -356,3 +356,20 @@ TEST_F(Shell, AHeldKeyRepeatsOnTheClock) {
     EXPECT_EQ(count(true), 2) << "released: no more repeats";
     EXPECT_EQ(count(false), 1);
 }
+
+TEST_F(Shell, ASmallerWindowOnTopShowsTheOneBelowAroundIt) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hbrBackground = CreateSolidBrush(RGB(200, 0, 0));
+    wc.lpszClassName = L"SmallRed";
+    RegisterClassW(&wc);
+    HWND small = CreateWindowExW(0, L"SmallRed", L"About", WS_VISIBLE, 70, 150, 100, 100, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(small, nullptr);
+    pump();
+    EXPECT_EQ(currentView().top, small);
+    EXPECT_EQ(currentView().title, L"About");
+    tessaro::window::Surface s = compose();
+    EXPECT_EQ(s.pixel(120, 200) & 0xFFFFFF, 0xC80000u) << "the small window";
+    EXPECT_EQ(s.pixel(10, 100) & 0xFFFFFF, 0x008000u) << "its owner around it";
+    DestroyWindow(small);
+}
