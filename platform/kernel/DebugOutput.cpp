@@ -7,6 +7,7 @@
 #include "platform/kernel/Text.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,7 @@ public:
     void write(const std::string& line) {
         std::lock_guard lock(m_mutex);
         const std::filesystem::path folder = device::folderPath();
-        if (m_fd < 0 || folder != m_folder || removed()) reopen(folder);
+        if (m_fd < 0 || folder != m_folder || removedSinceLastLook()) reopen(folder);
         if (m_fd >= 0) writeAll(m_fd, line);
     }
 
@@ -70,7 +71,12 @@ public:
     }
 
 private:
-    bool removed() const {
+    // Someone may delete debug.log while the program runs; looking for that costs a system
+    // call, so it is done at most every 200 ms rather than for every line.
+    bool removedSinceLastLook() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastLook < std::chrono::milliseconds(200)) return false;
+        m_lastLook = now;
         struct stat st {};
         return ::fstat(m_fd, &st) != 0 || st.st_nlink == 0;
     }
@@ -80,11 +86,13 @@ private:
         m_folder = folder;
         (void)device::folder();  // creates the folder of a new phone
         m_fd = ::open((folder / "debug.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        m_lastLook = std::chrono::steady_clock::now();
     }
 
     std::mutex m_mutex;
     int m_fd = -1;
     std::filesystem::path m_folder;
+    std::chrono::steady_clock::time_point m_lastLook{};
 
     std::mutex m_captureMutex;
     std::atomic<bool> m_capturing{false};

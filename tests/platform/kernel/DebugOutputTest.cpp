@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +77,9 @@ TEST_F(DebugOutput, EveryTextEndsAsOneCrLfLineInUtf8) {
 TEST_F(DebugOutput, FollowsTheDeviceFolderAndARemovedFile) {
     OutputDebugStringW(L"first");
     fs::remove(m_folder / "debug.log");
+    // The log looks for a removed file at most every 200 ms (real time, not the kernel
+    // clock, which a test may hold still).
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     OutputDebugStringW(L"second");
     EXPECT_EQ(log(), "second\r\n");
 
