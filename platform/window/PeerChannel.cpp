@@ -7,6 +7,7 @@
 #include "platform/window/WindowSystem.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <thread>
 
@@ -35,12 +36,16 @@ sockaddr_un addressOf(DWORD pid, bool& ok) {
     return a;
 }
 
-// Reads exactly n bytes, waiting at most timeoutMs for each part.
-bool readExact(int fd, void* buf, std::size_t n, int timeoutMs) {
+using Clock = std::chrono::steady_clock;
+
+// Reads exactly n bytes before the deadline (a peer that trickles is cut off there).
+bool readExact(int fd, void* buf, std::size_t n, Clock::time_point deadline) {
     auto* p = static_cast<char*>(buf);
     while (n > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
         pollfd pfd{fd, POLLIN, 0};
-        int r = ::poll(&pfd, 1, timeoutMs);
+        int r = ::poll(&pfd, 1, static_cast<int>(left));
         if (r <= 0) return false;
         ssize_t got = ::recv(fd, p, n, 0);
         if (got <= 0) {
@@ -74,10 +79,11 @@ bool writeFrame(int fd, std::uint16_t kind, const std::string& payload) {
 
 bool readFrame(int fd, std::uint32_t limit, int timeoutMs, std::uint16_t& kind, std::string& payload) {
     Header h{};
-    if (!readExact(fd, &h, sizeof h, timeoutMs)) return false;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!readExact(fd, &h, sizeof h, deadline)) return false;
     if (h.magic != kMagic || h.version != kVersion || h.length > limit) return false;
     payload.resize(h.length);
-    if (h.length && !readExact(fd, payload.data(), h.length, timeoutMs)) return false;
+    if (h.length && !readExact(fd, payload.data(), h.length, deadline)) return false;
     kind = h.kind;
     return true;
 }
