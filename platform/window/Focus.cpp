@@ -111,6 +111,22 @@ void deactivateForOtherProgram() {
     notifyScreen();
 }
 
+void reactivateAfterOtherProgram() {
+    HWND next = nullptr;
+    {
+        std::lock_guard g(lock());
+        if (g_active) return;
+        for (HWND h : zOrder()) {
+            WindowPtr w = find(h);
+            if (w && activatableLocked(*w)) {
+                next = h;
+                break;
+            }
+        }
+    }
+    if (next) activate(next, WA_ACTIVE);
+}
+
 }  // namespace tessaro::window
 
 HWND SetCapture(HWND hwnd) {

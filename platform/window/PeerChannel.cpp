@@ -134,6 +134,11 @@ bool serve(std::uint16_t kind, const std::string& payload, std::string& reply) {
         deactivateForOtherProgram();
         reply = pack(static_cast<std::uint32_t>(kOk));
         return true;
+    case kReactivate:
+        if (!payload.empty()) return false;
+        reactivateAfterOtherProgram();
+        reply = pack(static_cast<std::uint32_t>(kOk));
+        return true;
     case kForeground: {
         std::uint64_t hwnd = 0;
         std::uint32_t owned = 0;
@@ -173,6 +178,7 @@ void serveConnection(int fd) {
 }
 
 void removeOwnSocket() {
+    handForegroundBack();
     std::error_code ec;
     std::filesystem::remove(runFolder() / (std::to_string(::getpid()) + ".sock"), ec);
     removeDirectoryEntries();

@@ -37,6 +37,8 @@ std::optional<DWORD> foregroundProgram();
 
 // This program takes the foreground: the one that had it is told.
 void claimForeground();
+// This program ends: if it is in front, the program that was in front before it comes back.
+void handForegroundBack();
 bool requestRemoteForeground(HWND hwnd, bool withOwned);
 
 std::filesystem::path runFolder();

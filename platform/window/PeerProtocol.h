@@ -20,6 +20,7 @@ enum Kind : std::uint16_t {
     kSend = 3,        // MessageFrame; reply: i64 result, u32 status
     kDeactivate = 4,  // another program took the foreground
     kForeground = 5,  // u64 hwnd, u32 with owned windows; reply: u32 status
+    kReactivate = 6,  // the program in front has ended: this one is in front again
     // Requests the shell answers (pen, keys, screen): kind >= kShellFirst.
     kShellFirst = 100,
     kInput = 100,       // InputFrame; reply: u32 status + text

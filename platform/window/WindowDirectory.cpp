@@ -172,22 +172,39 @@ std::optional<DWORD> foregroundProgram() {
     return p;
 }
 
+namespace {
+
+// run/foreground: the program in front, and on the second line the one before it.
+std::pair<DWORD, DWORD> readForeground() {
+    std::ifstream in(runFolder() / "foreground");
+    unsigned long now = 0, before = 0;
+    in >> now >> before;
+    auto fit = [](unsigned long v) { return v <= 0xFFFFFFFFul ? static_cast<DWORD>(v) : 0; };
+    return {fit(now), fit(before)};
+}
+
+}  // namespace
+
 void claimForeground() {
     DWORD me = static_cast<DWORD>(::getpid());
-    std::optional<DWORD> previous;
-    {
-        std::ifstream in(runFolder() / "foreground");
-        unsigned long pid = 0;
-        if (in >> pid && pid != 0) previous = static_cast<DWORD>(pid);
-    }
+    auto [previous, ignored] = readForeground();
+    (void)ignored;
     if (previous == me) return;
-    writeAtomically(runFolder() / "foreground", std::to_string(me) + "\n");
+    writeAtomically(runFolder() / "foreground", std::to_string(me) + "\n" + std::to_string(previous) + "\n");
     if (previous) {
         // Told without waiting: its windows learn they lost the foreground on their own
         // threads.
-        DWORD p = *previous;
+        DWORD p = previous;
         std::thread([p] { peerRequest(p, peer::kDeactivate, {}, 1000); }).detach();
     }
+}
+
+void handForegroundBack() {
+    DWORD me = static_cast<DWORD>(::getpid());
+    auto [now, before] = readForeground();
+    if (now != me || !before || before == me) return;
+    writeAtomically(runFolder() / "foreground", std::to_string(before) + "\n0\n");
+    peerRequest(before, peer::kReactivate, {}, 500);
 }
 
 }  // namespace tessaro::window

@@ -181,6 +181,8 @@ void activate(HWND hwnd, int how);
 void windowGoing(HWND hwnd);
 // Another program took the foreground: the active window is told, with no other window.
 void deactivateForOtherProgram();
+// The program that was in front has ended: this program's topmost window is active again.
+void reactivateAfterOtherProgram();
 
 // Modal loop shared by dialogs and message boxes: runs until the dialog ends.
 INT_PTR runModalLoop(HWND dlg);

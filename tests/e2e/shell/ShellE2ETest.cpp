@@ -239,6 +239,8 @@ TEST_F(ShellDemo, ControlMessagesAndTheAlarmWindowCrossProcesses) {
     EXPECT_TRUE(waitForCount("[SHELLDEMO] ready", 2));
     ASSERT_EQ(phone({"menu", "Exit"}).code, 0);
     EXPECT_EQ(second.wait(5000), 0);
+    // The one in front before it comes back, told with no window of its own named.
+    EXPECT_TRUE(waitForCount("activate 1 other 0", 3));
     EXPECT_NE(screen().find("title: Shell demo"), std::string::npos) << "the first one is still there";
 
     // The demo leaves; then nothing answers.
