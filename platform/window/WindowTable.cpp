@@ -19,8 +19,15 @@ std::map<std::uintptr_t, WindowPtr>& table() {
 
 std::atomic<std::uint32_t> g_serial{0};
 
-std::mutex g_hookMutex;
-ScreenHooks g_hooks;
+// Function-local, so that a library's static initialiser may install hooks safely.
+std::mutex& hookMutex() {
+    static std::mutex m;
+    return m;
+}
+ScreenHooks& hooks() {
+    static ScreenHooks h;
+    return h;
+}
 
 }  // namespace
 
@@ -72,16 +79,16 @@ void eraseWindowLocked(HWND h) {
     z.erase(std::remove(z.begin(), z.end(), h), z.end());
 }
 
-void setScreenHooks(ScreenHooks hooks) {
-    std::lock_guard g(g_hookMutex);
-    g_hooks = std::move(hooks);
+void setScreenHooks(ScreenHooks next) {
+    std::lock_guard g(hookMutex());
+    hooks() = std::move(next);
 }
 
 void notifyScreen() {
     std::function<void()> f;
     {
-        std::lock_guard g(g_hookMutex);
-        f = g_hooks.changed;
+        std::lock_guard g(hookMutex());
+        f = hooks().changed;
     }
     if (f) f();
 }
@@ -89,8 +96,8 @@ void notifyScreen() {
 RECT defaultClientRect(DWORD style) {
     std::function<RECT(DWORD)> f;
     {
-        std::lock_guard g(g_hookMutex);
-        f = g_hooks.defaultRect;
+        std::lock_guard g(hookMutex());
+        f = hooks().defaultRect;
     }
     if (f) return f(style);
     // Without a shell: the portrait client area under the 26-pixel top bar.
