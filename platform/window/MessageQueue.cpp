@@ -3,6 +3,7 @@
 // and the retrieval order: sent, posted, quit, paint, timers.
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/kernel/DeadlineWait.h"
 #include "platform/window/WindowSystem.h"
 
 #include <algorithm>
@@ -158,13 +159,17 @@ bool peekOnce(ThreadQueue& q, MSG* out, HWND filter, UINT lo, UINT hi, bool remo
 }
 
 void waitForQueue(ThreadQueue& q) {
-    DWORD timeout;
+    std::optional<std::uint64_t> deadline;
     {
         std::lock_guard g(lock());
-        timeout = nextTimerTimeoutLocked(q);
-        if (!q.sent.empty()) timeout = 0;
+        if (!q.sent.empty()) return;
+        deadline = nextTimerDeadlineLocked(q);
     }
-    if (timeout != 0) WaitForSingleObject(q.wake, timeout);
+    // Waiting until the timer's clock reading, not for a timeout worked out beforehand,
+    // loses nothing when the clock moves between the two (a test advancing it, a busy
+    // machine).
+    HANDLE wake = q.wake;
+    tessaro::kernel::waitForMultipleUntil(1, &wake, FALSE, deadline);
 }
 
 void runOnWindowThread(HWND hwnd, const std::function<void()>& fn) {

@@ -37,6 +37,13 @@ DWORD nextTimerTimeoutLocked(const ThreadQueue& q) {
     return d >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(d);
 }
 
+std::optional<std::uint64_t> nextTimerDeadlineLocked(const ThreadQueue& q) {
+    if (q.timers.empty()) return std::nullopt;
+    std::uint64_t next = UINT64_MAX;
+    for (auto& t : q.timers) next = std::min(next, t.due);
+    return next;
+}
+
 TIMERPROC validTimerProc(HWND hwnd, UINT_PTR id, LPARAM lParam) {
     std::lock_guard g(lock());
     auto q = currentQueue();

@@ -3,6 +3,8 @@
 // screen changed and answers the requests of other programs. Program code uses Window.h.
 #pragma once
 
+#include <optional>
+
 #include "platform/window/Surface.h"
 #include "platform/window/Window.h"
 
@@ -166,6 +168,8 @@ bool findPaintLocked(ThreadQueue& q, HWND filter, UINT lo, UINT hi, MSG& out);
 // Under lock(): a WM_TIMER of a due timer; removing it restarts its period.
 bool takeDueTimerLocked(ThreadQueue& q, HWND filter, UINT lo, UINT hi, MSG& out, bool remove);
 DWORD nextTimerTimeoutLocked(const ThreadQueue& q);
+// The clock reading at which the queue's next timer is due; none without timers.
+std::optional<std::uint64_t> nextTimerDeadlineLocked(const ThreadQueue& q);
 // The callback of a running timer, only when lParam really is that timer's callback.
 TIMERPROC validTimerProc(HWND hwnd, UINT_PTR id, LPARAM lParam);
 // Under lock(): drops a window's posted messages, timers and update region.

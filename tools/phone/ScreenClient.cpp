@@ -4,6 +4,7 @@
 #include "tools/phone/Command.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 
@@ -57,4 +58,14 @@ int parseCoordinate(const std::string& text, const std::string& what) {
     return static_cast<int>(v);
 }
 
+}  // namespace tessaro::phone
+
+namespace tessaro::phone {
+namespace {
+// `state` shows what is on screen when a program with a screen runs.
+StateSection screenSection("screen", [] {
+    const auto summary = screenSummary();
+    std::printf("%s", summary ? summary->c_str() : "  no program with a screen is running\n");
+});
+}  // namespace
 }  // namespace tessaro::phone
