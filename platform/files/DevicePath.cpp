@@ -10,7 +10,8 @@
 namespace tessaro::files {
 
 std::filesystem::path fsRoot() {
-    auto root = device::folder() / "fs";
+    // Only the fs/ tree is needed here; the device folder itself comes with it.
+    auto root = device::folderPath() / "fs";
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
     return root;

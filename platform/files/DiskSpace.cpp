@@ -11,13 +11,13 @@
 
 namespace tessaro::files {
 namespace {
-std::filesystem::path fullFlag() { return device::folder() / "storage-full"; }
+std::filesystem::path fullFlag() { return device::folderPath() / "storage-full"; }
 }  // namespace
 
 void setStorageFull(bool full) {
     std::error_code ec;
     if (full) {
-        if (std::FILE* f = std::fopen(fullFlag().c_str(), "w")) std::fclose(f);
+        if (std::FILE* f = std::fopen((device::folder() / "storage-full").c_str(), "w")) std::fclose(f);
     } else {
         std::filesystem::remove(fullFlag(), ec);
     }
