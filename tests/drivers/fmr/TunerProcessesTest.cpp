@@ -1,80 +1,21 @@
 // The tuner is one chip per device: what one process does, every other one sees.
 #include "tests/drivers/fmr/TunerFixture.h"
 
-#include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
+#include "tests/support/PeerProcess.h"
 
-extern char** environ;
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace tessaro::fmr::testing {
 namespace {
 
-// Runs fmr_peer on the same device folder and reads its answers line by line.
-class Peer {
+// fmr_peer on the same device folder; its answers come line by line.
+class Peer : public tessaro::testing::PeerProcess {
 public:
-    Peer(const std::filesystem::path& device, const std::vector<std::string>& args) {
-        const char* bin = std::getenv("TESSARO_BIN");
-        const std::string program = std::string(bin ? bin : ".") + "/fmr_peer";
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "TESSARO_DEVICE=", 15) != 0) env.emplace_back(*e);
-        env.push_back("TESSARO_DEVICE=" + device.string());
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Peer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    std::string line(int timeoutMs = 10000) {
-        for (;;) {
-            if (const auto end = pending_.find('\n'); end != std::string::npos) {
-                std::string text = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                return text;
-            }
-            pollfd fd{out_, POLLIN, 0};
-            if (out_ < 0 || ::poll(&fd, 1, timeoutMs) <= 0) return "<timeout>";
-            char buffer[256];
-            const ssize_t n = ::read(out_, buffer, sizeof buffer);
-            if (n <= 0) return "<eof>";
-            pending_.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    int wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string pending_;
+    Peer(const std::filesystem::path& device, const std::vector<std::string>& args)
+        : PeerProcess("fmr_peer", args, device) {}
+    std::string line(int timeoutMs = 10000) { return readLine(timeoutMs).value_or("<no line>"); }
 };
 
 using TunerProcesses = TunerTest;

@@ -1,13 +1,13 @@
 // The console's reg commands, run as a person runs them, against a device folder of their own.
 #include "platform/base/DeviceFolder.h"
-#include "tests/platform/registry/PeerProcess.h"
+#include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-using tessaro::registry::testing::PeerProcess;
+using tessaro::testing::PeerProcess;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/base/DeviceFolder.h"
 #include "platform/registry/Registry.h"
 #include "tests/platform/registry/Inbox.h"
-#include "tests/platform/registry/PeerProcess.h"
+#include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,26 @@ namespace fs = std::filesystem;
 
 fs::path device() { return tessaro::device::folder(); }
 
+// The registry's own peer program, registry_peer.
+class RegistryPeer : public tessaro::testing::PeerProcess {
+public:
+    RegistryPeer(const std::vector<std::string>& args, const fs::path& folder)
+        : PeerProcess("registry_peer", args, folder) {}
+};
+
 TEST(RegistryProcesses, AWriteInOneProcessReachesTheCallbacksOfAnother) {
     // Another process writes, this one is told.
     const DWORD tag = nextTag();
     HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, L"System\\State\\Phone", L"Status", 0x20030000u, tag);
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(PeerProcess({"set", "SYSTEM\\State\\Phone", "status", "0x10000"}, device()).wait(), 0);
+    ASSERT_EQ(RegistryPeer({"set", "SYSTEM\\State\\Phone", "status", "0x10000"}, device()).wait(), 0);
     auto seen = Inbox::instance().waitFor(tag, 1);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].number, 0x10000u);
     RegistryCloseNotification(h);
 
     // This process writes, another is told of every write, in order, deletion included.
-    PeerProcess peer({"watch", "System\\State\\PeltMan", "Pelt_Battery", "4"}, device());
+    RegistryPeer peer({"watch", "System\\State\\PeltMan", "Pelt_Battery", "4"}, device());
     ASSERT_EQ(peer.readLine(), "ready");
     for (DWORD level : {100u, 50u, 0u}) ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, L"System\\State\\PeltMan", L"Pelt_Battery", level), S_OK);
     ASSERT_EQ(RegistryDeleteValue(HKEY_LOCAL_MACHINE, L"System\\State\\PeltMan", L"Pelt_Battery"), S_OK);
@@ -48,9 +55,9 @@ TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
     fs::create_directories(fresh);
     constexpr int kWriters = 8;
     constexpr int kWrites = 150;
-    std::vector<std::unique_ptr<PeerProcess>> writers;
+    std::vector<std::unique_ptr<RegistryPeer>> writers;
     for (int i = 0; i < kWriters; ++i)
-        writers.push_back(std::make_unique<PeerProcess>(
+        writers.push_back(std::make_unique<RegistryPeer>(
             std::vector<std::string>{"write-many", "Concurrent\\Writer" + std::to_string(i), "Count",
                                      std::to_string(kWrites)},
             fresh));

@@ -1,4 +1,4 @@
-#include "tests/platform/registry/PeerProcess.h"
+#include "tests/support/PeerProcess.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace tessaro::registry::testing {
+namespace tessaro::testing {
 
 PeerProcess::PeerProcess(const std::string& name, const std::vector<std::string>& args,
                          const std::filesystem::path& device) {
@@ -81,4 +81,4 @@ int PeerProcess::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-}  // namespace tessaro::registry::testing
+}  // namespace tessaro::testing

@@ -1,5 +1,5 @@
-// Runs another process of the phone (registry_peer, tessaro-phone) with its output on
-// pipes.
+// Runs another program of the phone (a test peer, tessaro-phone) in a given device folder,
+// with its output on pipes, for tests that need a second process.
 #pragma once
 
 #include <filesystem>
@@ -9,14 +9,11 @@
 
 #include <sys/types.h>
 
-namespace tessaro::registry::testing {
+namespace tessaro::testing {
 
 class PeerProcess {
 public:
-    // Starts TESSARO_BIN/registry_peer with the arguments, in the given device folder.
-    PeerProcess(const std::vector<std::string>& args, const std::filesystem::path& device)
-        : PeerProcess("registry_peer", args, device) {}
-    // Starts another program of TESSARO_BIN.
+    // Starts the program TESSARO_BIN/<program> with the arguments.
     PeerProcess(const std::string& program, const std::vector<std::string>& args,
                 const std::filesystem::path& device);
     ~PeerProcess();
@@ -38,4 +35,4 @@ private:
     std::string pending_;
 };
 
-}  // namespace tessaro::registry::testing
+}  // namespace tessaro::testing
