@@ -54,3 +54,9 @@ DWORD GetTickCount();
 BOOL CloseHandle(HANDLE hObject);
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
+
+// Ends the program at once with that exit code: the handlers registered with
+// std::at_quick_exit run (they take the program off the phone's window directory), then
+// the process ends without running static destructors, so no destructor runs under a
+// thread that is still working (the display thread, a worker, the notification thread).
+[[noreturn]] void ExitProcess(UINT uExitCode);

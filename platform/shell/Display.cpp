@@ -161,7 +161,8 @@ void startDisplay() {
     bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!driver && !haveDisplay) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::fprintf(stderr, "tessaro: no display found, running headless (see the screen with tessaro-phone screenshot)\n");
+        std::fprintf(stderr, "tessaro: no display found, running headless: drive it with tessaro-phone "
+                     "(tessaro-phone --help; tessaro-phone screenshot FILE.png shows the screen); Ctrl+C ends it\n");
         driver = "offscreen";
     }
     if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {

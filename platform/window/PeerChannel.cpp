@@ -218,6 +218,7 @@ void ensurePeerListener() {
             return;
         }
         std::atexit(removeOwnSocket);
+        std::at_quick_exit(removeOwnSocket);
         std::thread([fd] {
             for (;;) {
                 int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);

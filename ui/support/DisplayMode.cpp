@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-int g_nDisplayMode = 0;
+std::atomic<int> g_nDisplayMode{0};
 
 int GetDisplayMode() {
     DEVMODE devMode;

@@ -272,7 +272,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETTINGCHANGE:
         g_nDisplayMode = GetDisplayMode();
-        logLine(L"setting change, display mode %d", g_nDisplayMode);
+        logLine(L"setting change, display mode %d", g_nDisplayMode.load());
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_DESTROY:

@@ -1,0 +1,93 @@
+// The program's entry: the single-instance rule, the checks that refuse to start, the
+// main window, the headset check and the alarm hand-over, then the message loop.
+#include "control/AppLog.h"
+#include "control/ControlGlobals.h"
+#include "control/MainWindow.h"
+#include "control/RadioPower.h"
+#include "control/WakeDesk.h"
+#include "platform/entry/WinMain.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/registry/Registry.h"
+#include "platform/resources/Resources.h"
+#include "platform/shell/Shell.h"
+#include "platform/window/Window.h"
+#include "settings/TessaroSettings.h"
+#include "ui/support/ImageUtil.h"
+
+namespace {
+
+constexpr int kTitleLength = 100;
+
+HWND WithOwnedWindows(HWND hwnd) { return reinterpret_cast<HWND>(reinterpret_cast<ULONG_PTR>(hwnd) | 1); }
+
+// A call in progress: incoming, outgoing or active.
+constexpr DWORD kCallStatusBits = 0x10000 | 0x20000 | 0x20000000;
+
+BOOL InitInstance(HINSTANCE hInstance) {
+    g_hInstance = hInstance;
+    SHInitExtraControls();
+    WCHAR szTitle[kTitleLength + 1];
+    LoadStringW(hInstance, 1, szTitle, kTitleLength + 1);
+    const LPCWSTR pszClass = TESSARO_CLASS_NAME;
+
+    if (HWND hwndRunning = FindWindowW(pszClass, szTitle)) {
+        if (g_TessaroSettings.SetEarjackStatus(0)) {
+            if (HWND hwndBox = FindWindowW(L"Dialog", szTitle)) SendMessageW(hwndBox, WM_COMMAND, IDOK, 0);
+        }
+        SetForegroundWindow(WithOwnedWindows(hwndRunning));
+        return FALSE;
+    }
+
+    WNDCLASSW wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = WndMainProc;
+    wc.hInstance = hInstance;
+    wc.hIcon = LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_TESSARO));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = pszClass;
+    if (!RegisterClassW(&wc)) return FALSE;
+
+    CImageUtil::GetInstance()->m_hInstance = hInstance;
+
+    DWORD dwStatus = 0;
+    HRESULT hr = RegistryGetDWORD(HKEY_LOCAL_MACHINE, L"System\\State\\Phone", L"Status", &dwStatus);
+    if (FAILED(hr)) {
+        AppLog(L"RegistryPhoneStatus() RegistryGetDWORD() FAILED hr = 0x%lx", static_cast<unsigned long>(hr));
+    } else if (dwStatus & kCallStatusBits) {
+        if (ShowWarningBox(nullptr, 47) == IDOK) return FALSE;
+    }
+
+    DWORD dwTvOut = 0;
+    hr = RegistryGetDWORD(HKEY_LOCAL_MACHINE, L"Drivers\\BuiltIn\\ISE2200", L"TVOnOffCheck", &dwTvOut);
+    if (FAILED(hr)) {
+        AppLog(L"RegistryTVOUT() RegistryGetDWORD() FAILED hr = 0x%lx", static_cast<unsigned long>(hr));
+    } else if (dwTvOut != 0) {
+        if (ShowWarningBox(nullptr, 53) == IDOK) return FALSE;
+    }
+
+    HWND hwnd = CreateWindowExW(0, pszClass, szTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
+    g_hMainWnd = hwnd;
+    if (!hwnd) return FALSE;
+
+    AppLog(L"InitInstance() g_TessaroSettings.SetEarjackStatus() = %d", g_TessaroSettings.SetEarjackStatus(0));
+    if (g_TessaroSettings.SetEarjackStatus(0) == 0) {
+        if (ShowWarningBox(hwnd, 6) == IDOK) return FALSE;
+    }
+
+    NotifyWakeDesk();
+    UpdateWindow(hwnd);
+    return TRUE;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
+    if (!InitInstance(hInstance)) return 0;
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}

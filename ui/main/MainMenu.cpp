@@ -1,0 +1,108 @@
+#include "ui/main/MainMenu.h"
+
+#include "control/ControlGlobals.h"
+#include "control/RadioPower.h"
+#include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/WideFormat.h"
+#include "platform/resources/Resources.h"
+#include "platform/window/Window.h"
+#include "radio/TessaroDrvInterface.h"
+#include "recording/Recorder.h"
+#include "ui/dialogs/Dialogs.h"
+#include "ui/main/MainControls.h"
+#include "ui/main/MainLayout.h"
+
+namespace {
+
+void Log(LPCWSTR pszText) { OutputDebugStringW(pszText); }
+
+// Opens a dialog of the program's resources modally, owned by the main window.
+INT_PTR OpenDialog(HWND hwnd, UINT nTemplate, DLGPROC pfnProc, LPARAM lParam) {
+    HRSRC hRes = FindResourceW(g_hInstance, MAKEINTRESOURCEW(nTemplate), RT_DIALOG);
+    if (!hRes) return -1;
+    HGLOBAL hData = LoadResource(g_hInstance, hRes);
+    if (!hData) return -1;
+    return DialogBoxIndirectParamW(g_hInstance, LockResource(hData), hwnd, pfnProc, lParam);
+}
+
+}  // namespace
+
+void ChangeMenuBar(int nMenuBar) {
+    Log(L"[TESSARO APP] ChangeMenuBar()  \r\n");
+    HWND hMain = g_hMainMenuBar;
+    HWND hRecord = g_hRecordMenuBar;
+    if (nMenuBar == IDM_MAIN_MENU) {
+        if (hMain) ShowWindow(hMain, SW_SHOW);
+        if (hRecord) ShowWindow(hRecord, SW_HIDE);
+    } else if (nMenuBar == IDM_RECORD_MENU) {
+        if (hRecord) ShowWindow(hRecord, SW_SHOW);
+        if (hMain) ShowWindow(hMain, SW_HIDE);
+    } else {
+        return;
+    }
+    HWND hwnd = g_hMainWnd;
+    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+LRESULT OnInitMenuPopup(HMENU hMenu) {
+    DeleteMenu(hMenu, 0, MF_BYPOSITION);
+    DeleteMenu(hMenu, 0, MF_BYPOSITION);
+    UINT uState = g_TessaroDrvInterface.IsRadioOn() ? MF_ENABLED : MF_GRAYED;
+    WCHAR szText[MAX_PATH];
+    LoadStringW(g_hInstance, g_TessaroDrvInterface.IsHeadset() ? 17 : 23, szText, MAX_PATH);
+    InsertMenuW(hMenu, 0, MF_BYPOSITION | MF_STRING | uState, ID_MENU_SPEAKER, szText);
+    LoadStringW(g_hInstance, 29, szText, MAX_PATH);
+    InsertMenuW(hMenu, 1, MF_BYPOSITION | MF_STRING | uState, ID_MENU_RECORD, szText);
+    return 0;
+}
+
+LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    WCHAR szLine[160];
+    wsprintfW(szLine, L"[TESSARO APP]  OnCommand :: wParam = 0x%lx, lParam = 0x%lx \r\n",
+              static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam));
+    Log(szLine);
+    switch (LOWORD(wParam)) {
+    case ID_MENU_SCAN:
+        Log(L"[TESSARO APP]  OnCommand :: ID_MENU_SCAN \r\n");
+        if (g_TessaroDrvInterface.IsRadioOn() && !g_bScanning) {
+            if (OpenDialog(hwnd, IDD_SCAN, ScanMainProc, 1) == IDOK) {
+                RefreshPresetButtons();
+                Log(L"[TESSARO APP]  OnCommand :: ID_MENU_CHANNELS - ScanMainProc return TRUE \r\n");
+                OpenDialog(hwnd, IDD_CHANNELS, ChannelsMainProc, 0);
+            } else {
+                Log(L"[TESSARO APP]  OnCommand :: ID_MENU_CHANNELS - ScanMainProc return FLASE \r\n");
+            }
+        }
+        return 1;
+    case ID_MENU_SPEAKER:
+        g_TessaroDrvInterface.SetHeadset(!g_TessaroDrvInterface.IsHeadset());
+        InvalidateLayoutRect(LAYOUT_OUTPUT_AREA);
+        return 1;
+    case ID_MENU_CHANNELS:
+        if (OpenDialog(hwnd, IDD_CHANNELS, ChannelsMainProc, 0) == IDOK) RefreshPresetButtons();
+        return 1;
+    case ID_MENU_OPTIONS:
+        OpenDialog(hwnd, IDD_OPTIONS, OptionsMainProc, 0);
+        return 1;
+    case ID_MENU_EXIT:
+        SendMessageW(hwnd, WM_CLOSE, 0, 0);
+        return 1;
+    case ID_MENU_DELETE_FAVORITE:
+        g_bDeleteFavoriteMode = 1;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 1;
+    case ID_MENU_RECORD:
+        if (g_TessaroDrvInterface.IsRadioOn() && g_Recording.nRecordingStatus == 0) {
+            RecordOnOff();
+            InvalidateLayoutRect(LAYOUT_RECORDING_TIME);
+            InvalidateLayoutRect(LAYOUT_RECORDING_DOT);
+            InvalidateLayoutRect(LAYOUT_RECORDING_AREA);
+        }
+        return 1;
+    case ID_MENU_RECORD_STOP:
+        RecordOnOff();
+        return DefWindowProcW(hwnd, WM_COMMAND, wParam, lParam);
+    default:
+        return DefWindowProcW(hwnd, WM_COMMAND, wParam, lParam);
+    }
+}
