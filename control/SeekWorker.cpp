@@ -92,7 +92,12 @@ DWORD RadioInterfaceThread(LPVOID) {
             g_TessaroDrvInterface.TurnOff();
             InvalidateMain();
         } else if (dwWait == WAIT_OBJECT_0 + 1) {
+            // Power-on after a region change: the output, stereo and AF choices are
+            // restored as the power toggle restores them.
             g_TessaroDrvInterface.TurnOn(g_TessaroSettings.GetRegion());
+            g_TessaroDrvInterface.SetStereo(g_TessaroDrvInterface.IsStereo());
+            g_TessaroDrvInterface.SetAF(g_TessaroSettings.GetAlternativeFrequency());
+            g_TessaroDrvInterface.SetHeadset(g_TessaroDrvInterface.IsHeadset());
             g_TessaroDrvInterface.TuneTo(static_cast<DWORD>(g_FreqTrackbar.GetPos()));
             ApplyVolume();
             InvalidateMain();

@@ -30,12 +30,25 @@ void InvalidateScanDialog() {
     if (hDlg) InvalidateRect(hDlg, nullptr, FALSE);
 }
 
-void EndStopped() {
-    ScanChangeMenuBar(IDM_SCAN_DONE_MENU);
-    EnableSoftkey(g_hScanDoneBar, ID_SCAN_DONE, TRUE);
-    InvalidateScanDialog();
+// A stopped run: its flags are cleared here; the Done bar comes with the common ending.
+void EndStopped(bool* pbStopped) {
+    *pbStopped = true;
     bSelfTuneOff = false;
     bAutoSeekStarted = false;
+}
+
+// The list is sorted and its first channel tuned before anyone is told that the run is
+// over ("Done", "ScanDoneEvent"): from then on the dialogs may change the list again.
+void SortAndSelect() {
+    g_ChannelManager.SortChannelList(0);
+    AppLog(L"before if ( g_ChannelManager.GetAllChannelCnt()) %d~~~~~~~~~~~~~~", g_ChannelManager.GetAllChannelCnt());
+    CHANNELINFO first{};
+    if (g_ChannelManager.GetAllChannelCnt() && g_ChannelManager.GetChannel(0, &first)) {
+        g_FreqTrackbar.SetPos(static_cast<LONG>(first.dwFrequency));
+        g_ChannelManager.SetCurrentChannel(-1, first.dwFrequency);
+        g_TessaroDrvInterface.TuneTo(g_ChannelManager.GetCurrentFrequency());
+        AppLog(L"if ( g_ChannelManager.GetAllChannelCnt()) g_dwSeekedFreq = %d ", g_dwSeekedFreq.load());
+    }
 }
 
 enum class RunEnd { Finished, Exit };
@@ -44,6 +57,7 @@ enum class RunEnd { Finished, Exit };
 RunEnd RunScan(HANDLE hExitEvent) {
     AppLog(L"~~~~~~~~~~ while () started ~~~~~~~~~~~~~~");
     RunEnd eEnd = RunEnd::Finished;
+    bool bStopped = false;
     ScanChangeMenuBar(IDM_SCAN_STOP_MENU);
     g_TessaroDrvInterface.TuneTo(g_TessaroSettings.GetMaxFrequency());
     for (int nStep = 0; nStep < kMaxScanSteps;) {
@@ -64,7 +78,7 @@ RunEnd RunScan(HANDLE hExitEvent) {
             AppLog(L"[%d]================ AutoSeekDone Event: bSelfTuneOff = %d", nStep, bSelfTuneOff);
             if (bSelfTuneOff) {
                 OutputDebugStringW(L"\r\n\n[TESSARO APP] SelfTune is break; \r\n");
-                EndStopped();
+                EndStopped(&bStopped);
                 break;
             }
             if (dwFreq == 0) {
@@ -96,34 +110,29 @@ RunEnd RunScan(HANDLE hExitEvent) {
             AppLog(L"[%d] SelfTuneOffEvent break; bAutoSeekStarted = %d", nStep, bAutoSeekStarted);
             if (!bStepInFlight) {
                 // Nothing to wait for: end as a stopped run at once.
-                EndStopped();
+                EndStopped(&bStopped);
                 break;
             }
         } else {
             // Shutdown, or a wait that cannot go on (the step's event is gone): end now.
             if (dwObject == WAIT_OBJECT_0 + 2) eEnd = RunEnd::Exit;
             bStepInFlight = false;
-            EndStopped();
+            EndStopped(&bStopped);
             break;
         }
         AppLog(L"~~~~~~~~~~ for (%d) ended ~~~~~~~~~~~~~~", nStep);
         ++nStep;
     }
     AppLog(L"~~~~~~~~~~ out of for()  ~~~~~~~~~~~~~~");
+    SortAndSelect();
     if (HANDLE hDone = CreateEventW(nullptr, FALSE, FALSE, L"ScanDoneEvent")) {
         SetEvent(hDone);
         CloseHandle(hDone);
     }
     ScanChangeMenuBar(IDM_SCAN_DONE_MENU);
-    g_ChannelManager.SortChannelList(0);
-    AppLog(L"before if ( g_ChannelManager.GetAllChannelCnt()) %d~~~~~~~~~~~~~~", g_ChannelManager.GetAllChannelCnt());
-    if (g_ChannelManager.GetAllChannelCnt()) {
-        CHANNELINFO first{};
-        g_ChannelManager.GetChannel(0, &first);
-        g_FreqTrackbar.SetPos(static_cast<LONG>(first.dwFrequency));
-        g_ChannelManager.SetCurrentChannel(-1, first.dwFrequency);
-        g_TessaroDrvInterface.TuneTo(g_ChannelManager.GetCurrentFrequency());
-        AppLog(L"if ( g_ChannelManager.GetAllChannelCnt()) g_dwSeekedFreq = %d ", g_dwSeekedFreq.load());
+    if (bStopped) {
+        EnableSoftkey(g_hScanDoneBar, ID_SCAN_DONE, TRUE);
+        InvalidateScanDialog();
     }
     HWND hDlg = g_hScanDlg;
     if (hDlg) KillTimer(hDlg, ID_SCAN_FRAME_TIMER);
