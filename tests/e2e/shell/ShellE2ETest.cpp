@@ -1,7 +1,7 @@
 // The shell demo driven entirely through tessaro-phone, as a person would: soft keys,
 // pop-up menus, a dialog, message boxes, pen and keys, turning the screen, the radio's
 // control messages and the alarm program's window, with golden screenshots.
-#include "PhoneSession.h"
+#include "tests/support/PhoneSession.h"
 
 #include "platform/gdi/ImageCodec.h"
 

@@ -1,4 +1,4 @@
-// Runs tessaro-phone and the shell demo for the end-to-end tests, on the test's own
+// Runs tessaro-phone and the programs of the phone for the end-to-end tests, on the test's own
 // device folder, and reads the device's debug log.
 #pragma once
 

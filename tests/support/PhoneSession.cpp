@@ -1,4 +1,4 @@
-#include "PhoneSession.h"
+#include "tests/support/PhoneSession.h"
 
 #include <chrono>
 #include <cstdlib>
