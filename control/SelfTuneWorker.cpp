@@ -125,10 +125,6 @@ RunEnd RunScan(HANDLE hExitEvent) {
     }
     AppLog(L"~~~~~~~~~~ out of for()  ~~~~~~~~~~~~~~");
     SortAndSelect();
-    if (HANDLE hDone = CreateEventW(nullptr, FALSE, FALSE, L"ScanDoneEvent")) {
-        SetEvent(hDone);
-        CloseHandle(hDone);
-    }
     ScanChangeMenuBar(IDM_SCAN_DONE_MENU);
     if (bStopped) {
         EnableSoftkey(g_hScanDoneBar, ID_SCAN_DONE, TRUE);
@@ -136,6 +132,12 @@ RunEnd RunScan(HANDLE hExitEvent) {
     }
     HWND hDlg = g_hScanDlg;
     if (hDlg) KillTimer(hDlg, ID_SCAN_FRAME_TIMER);
+    // Last: a dialog that waits for this closes right after, so the run touches nothing of
+    // it from here on.
+    if (HANDLE hDone = CreateEventW(nullptr, FALSE, FALSE, L"ScanDoneEvent")) {
+        SetEvent(hDone);
+        CloseHandle(hDone);
+    }
     AppLog(L"~~~~~~~~~~ while () ended ~~~~~~~~~~~~~~");
     return eEnd;
 }
