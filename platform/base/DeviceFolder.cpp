@@ -9,8 +9,16 @@
 namespace tessaro::device {
 namespace {
 
-std::mutex g_mutex;
-std::filesystem::path g_override;
+// Function-local, so a constructor of another file's global that asks for the folder
+// before this file's objects are built still finds them ready.
+std::mutex& overrideMutex() {
+    static std::mutex m;
+    return m;
+}
+std::filesystem::path& overridePath() {
+    static std::filesystem::path p;
+    return p;
+}
 
 std::filesystem::path fromEnvironment() {
     if (const char* dir = std::getenv("TESSARO_DEVICE"); dir && *dir) return dir;
@@ -23,8 +31,9 @@ std::filesystem::path fromEnvironment() {
 }  // namespace
 
 std::filesystem::path folderPath() {
-    std::lock_guard lock(g_mutex);
-    return g_override.empty() ? fromEnvironment() : g_override;
+    std::lock_guard lock(overrideMutex());
+    const std::filesystem::path& p = overridePath();
+    return p.empty() ? fromEnvironment() : p;
 }
 
 std::filesystem::path folder() {
@@ -36,8 +45,8 @@ std::filesystem::path folder() {
 }
 
 void setFolder(const std::filesystem::path& path) {
-    std::lock_guard lock(g_mutex);
-    g_override = path;
+    std::lock_guard lock(overrideMutex());
+    overridePath() = path;
 }
 
 }  // namespace tessaro::device

@@ -11,7 +11,8 @@
 
 namespace {
 
-void logLine(LPCWSTR format, long value) {
+// The formats read a 32-bit %d or %x, so the value is handed over as 32 bits.
+void logLine(LPCWSTR format, int value) {
     WCHAR line[256];
     wnsprintfW(line, 256, format, value);
     OutputDebugStringW(line);
@@ -33,7 +34,7 @@ CImageUtil::CImageUtil() {
     if (FAILED(hr)) {
         m_pImagingFactory = nullptr;
         logLine(L"TESSARO APP CoCreateInstance(m_pImagingFactory) FAILED ErrorCode =%d \r\n",
-                static_cast<long>(GetLastError()));
+                static_cast<int>(GetLastError()));
     }
 }
 
@@ -60,13 +61,13 @@ HRESULT CImageUtil::LoadResourceImage(WORD wResourceID, IStream** ppStream) {
     HGLOBAL hResData = LoadResource(m_hInstance, hResInfo);
     if (!hResData) {
         logLine(L"[TESSARO APP][CImageUtil::LoadResourceImage] LoadResource failed. [%d]\r\n",
-                static_cast<long>(GetLastError()));
+                static_cast<int>(GetLastError()));
         return E_FAIL;
     }
     DWORD dwSize = SizeofResource(m_hInstance, hResInfo);
     if (dwSize == 0) {
         logLine(L"[TESSARO APP][CImageUtil::LoadResourceImage] SizeOfResource failed. [%d]\r\n",
-                static_cast<long>(GetLastError()));
+                static_cast<int>(GetLastError()));
         return E_FAIL;
     }
     const void* pResource = LockResource(hResData);
@@ -86,7 +87,7 @@ HRESULT CImageUtil::LoadResourceImage(WORD wResourceID, IStream** ppStream) {
     HRESULT hr = CreateStreamOnHGlobal(hBlock, TRUE, ppStream);
     if (FAILED(hr)) {
         logLine(L"[TESSARO APP][CImageUtil::LoadResourceImage] CreateStreamOnHGlobal failed. [%d]\r\n",
-                static_cast<long>(hr));
+                static_cast<int>(hr));
         LocalFree(hBlock);
         *ppStream = nullptr;
         return hr;
@@ -106,7 +107,7 @@ HRESULT CImageUtil::DrawResource(HDC hdc, RECT rc, WORD wResourceID) {
     IImage* pImage = nullptr;
     hr = m_pImagingFactory->CreateImageFromStream(pStream, &pImage);
     if (FAILED(hr)) {
-        logLine(L"[TESSARO APP][CImageUtil::DrawResource] CreateImageFromStream failed. %x\r\n", static_cast<long>(hr));
+        logLine(L"[TESSARO APP][CImageUtil::DrawResource] CreateImageFromStream failed. %x\r\n", static_cast<int>(hr));
         pStream->Release();
         return hr;
     }
@@ -114,11 +115,11 @@ HRESULT CImageUtil::DrawResource(HDC hdc, RECT rc, WORD wResourceID) {
     ImageInfo info{};
     hr = pImage->GetImageInfo(&info);
     if (FAILED(hr)) {
-        logLine(L"[TESSARO APP][CImageUtil::DrawResource] GetImageInfo failed. %x\r\n", static_cast<long>(hr));
+        logLine(L"[TESSARO APP][CImageUtil::DrawResource] GetImageInfo failed. %x\r\n", static_cast<int>(hr));
     } else {
         hr = pImage->Draw(hdc, &rc, nullptr);
         if (FAILED(hr))
-            logLine(L"[TESSARO APP][CImageUtil::DrawResource] Draw failed. %x\r\n", static_cast<long>(hr));
+            logLine(L"[TESSARO APP][CImageUtil::DrawResource] Draw failed. %x\r\n", static_cast<int>(hr));
     }
     pImage->Release();
     pStream->Release();
