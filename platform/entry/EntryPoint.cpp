@@ -8,14 +8,38 @@
 #include "platform/window/WindowTypes.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 namespace {
 
+bool asksForHelp(int argc, char** argv) {
+    return argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+}
+
+// Prints the program's help text.
+void printHelp(const char* program) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(ENTRY_HELP_RESOURCE), RT_RCDATA);
+    HGLOBAL data = res ? LoadResource(module, res) : nullptr;
+    if (data) {
+        std::fwrite(LockResource(data), 1, SizeofResource(module, res), stdout);
+    } else {
+        std::printf("usage: %s\n", program);
+    }
+}
+
 // The first program of a new device folder sets the phone up, before the program's own
-// objects are built (they read the phone's settings as they are constructed).
-__attribute__((constructor(101))) void setUpPhone() {
+// objects are built (they read the phone's settings as they are constructed). glibc hands
+// constructors the program's arguments: a program asked for help answers here and ends
+// before any of its objects touches the phone.
+__attribute__((constructor(101))) void setUpPhone(int argc, char** argv, char**) {
+    if (asksForHelp(argc, argv)) {
+        printHelp(argv[0]);
+        std::fflush(stdout);
+        ::_exit(0);
+    }
     std::string setupError;
     if (!tessaro::device::ensureNewPhone(&setupError)) std::fprintf(stderr, "%s\n", setupError.c_str());
 }
