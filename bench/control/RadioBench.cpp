@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -32,6 +33,17 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A device folder per benchmark, side by side under the folder this program was given
+// (useBenchDevice points TESSARO_DEVICE at the folder it makes, so it is read once here).
+std::filesystem::path benchDevice(const char* name) {
+    static const std::string base = [] {
+        const char* b = std::getenv("TESSARO_DEVICE");
+        return std::string(b && *b ? b : "");
+    }();
+    if (base.empty()) ::unsetenv("TESSARO_DEVICE"); else ::setenv("TESSARO_DEVICE", base.c_str(), 1);
+    return tessaro::bench::useBenchDevice(name);
+}
 
 std::string binFolder() {
     const char* b = std::getenv("TESSARO_BIN");
@@ -84,7 +96,7 @@ void closeRadio(HWND h, pid_t pid) {
 }
 
 void BM_StartToWindowFound(benchmark::State& state) {
-    tessaro::bench::useBenchDevice("radio-start");
+    benchDevice("radio-start");
     headless();
     tessaro::device::ensureNewPhone();
     for (auto _ : state) {
@@ -107,7 +119,7 @@ BENCHMARK(BM_StartToWindowFound)->UseManualTime()->Unit(benchmark::kMillisecond)
 // The console's screenshot succeeds once the shell has composed and presented a frame of
 // the program; the figure includes one console start (about 5 ms, see ConsoleScreenshot).
 void BM_StartToFirstScreenshot(benchmark::State& state) {
-    auto folder = tessaro::bench::useBenchDevice("radio-frame");
+    auto folder = benchDevice("radio-frame");
     headless();
     tessaro::device::ensureNewPhone();
     const std::string shot = (folder / "shot.png").string();
@@ -125,7 +137,7 @@ void BM_StartToFirstScreenshot(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ConsoleScreenshot(benchmark::State& state) {
-    auto folder = tessaro::bench::useBenchDevice("radio-shot");
+    auto folder = benchDevice("radio-shot");
     headless();
     tessaro::device::ensureNewPhone();
     pid_t pid = spawnProgram("tessaro");
@@ -139,7 +151,7 @@ BENCHMARK(BM_ConsoleScreenshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 // WM_TESSARO_SEEKUP from this program to the radio's window until "Frequency" holds the
 // station the seek stopped on, with a tuner that takes no time per step.
 void BM_SeekUpMessageToFrequencyStored(benchmark::State& state) {
-    auto folder = tessaro::bench::useBenchDevice("radio-seek");
+    auto folder = benchDevice("radio-seek");
     headless();
     std::ofstream(folder / "air.conf") << "seek-step-ms 0\n"
                                           "station 88.10 60 tone:440 A\n"
@@ -171,7 +183,7 @@ BENCHMARK(BM_SeekUpMessageToFrequencyStored)->UseManualTime()->Unit(benchmark::k
 // A scan of the whole Europe band of the default air with zero-time seek steps, the two
 // workers running in this process.
 void BM_WholeBandScan(benchmark::State& state) {
-    auto folder = tessaro::bench::useBenchDevice("radio-scan");
+    auto folder = benchDevice("radio-scan");
     tessaro::device::ensureNewPhone();
     {
         // A station on every megahertz of the band, seeks that take no time.
