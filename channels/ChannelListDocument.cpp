@@ -1,10 +1,13 @@
 #include "channels/ChannelListDocument.h"
 
 #include "channels/ChannelNote.h"
+#include "channels/XmlDocumentText.h"
+#include "channels/XmlWellFormedness.h"
 #include "platform/kernel/Text.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -96,6 +99,32 @@ void readField(int nPosition, pugi::xml_node node, CHANNELINFO* pWork) {
     }
 }
 
+// A note as the document holds it. A character XML does not allow (a control character
+// other than tab, LF and CR, U+FFFE, U+FFFF; an RDS name can carry any byte) is written as
+// U+FFFD, the replacement character: the note keeps its length and shows where the
+// unreadable character was, and the file stays one that every XML reader takes.
+std::string noteText(std::wstring_view note) {
+    const auto allowed = [](wchar_t ch) { return isXmlChar(static_cast<char32_t>(ch)); };
+    if (std::all_of(note.begin(), note.end(), allowed)) return tessaro::text::toUtf8(note);
+    std::wstring clean(note);
+    std::replace_if(clean.begin(), clean.end(), [&](wchar_t ch) { return !allowed(ch); }, L'\uFFFD');
+    return tessaro::text::toUtf8(clean);
+}
+
+// pugixml writes a CR of a note as it is, and an XML reader turns a CR or CRLF of text
+// into LF. A raw document holds no CR but those of notes, so each becomes "&#13;" and a
+// note comes back with its line ends as they were.
+std::string withCarriageReturnsEscaped(std::string text) {
+    if (text.find('\r') == std::string::npos) return text;
+    std::string escaped;
+    escaped.reserve(text.size() + 64);
+    for (const char ch : text) {
+        if (ch == '\r') escaped += "&#13;";
+        else escaped += ch;
+    }
+    return escaped;
+}
+
 }  // namespace
 
 std::string writeChannelListDocument(const CChannelListManager& manager) {
@@ -118,22 +147,28 @@ std::string writeChannelListDocument(const CChannelListManager& manager) {
         appendNumber(channel, kFieldNames[2], info.nPresetIndex);
         pugi::xml_node note = channel.append_child(kFieldNames[3]);
         if (info.szNote[0] != L'\0') {
-            note.append_child(pugi::node_pcdata).set_value(tessaro::text::toUtf8(info.szNote).c_str());
+            note.append_child(pugi::node_pcdata).set_value(noteText(info.szNote).c_str());
         }
     });
 
     std::string text;
     StringWriter writer(&text);
     doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return text;
+    return withCarriageReturnsEscaped(std::move(text));
 }
 
 bool readChannelListDocument(CChannelListManager& manager, const void* pData, std::size_t cbData) {
+    std::string converted;
+    const std::optional<std::string_view> text = documentTextAsUtf8(pData, cbData, &converted);
+    if (!text || !isWellFormedXml(*text)) return false;
+
     pugi::xml_document doc;
-    // Line ends and white space are kept as written, so a note holding a CR or only spaces
-    // comes back as it was saved; layout between elements is skipped below.
+    // Line ends and white space are kept as written, so a note holding only spaces, or a CR
+    // as an older writer left it in the text, comes back as it was saved; layout between
+    // elements is skipped below. Comments and processing instructions make no nodes, so
+    // neither is ever taken for a channel.
     const unsigned int flags = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
-    const pugi::xml_parse_result result = doc.load_buffer(pData, cbData, flags, pugi::encoding_auto);
+    const pugi::xml_parse_result result = doc.load_buffer(text->data(), text->size(), flags, pugi::encoding_utf8);
     if (!result) return false;
     const pugi::xml_node root = doc.document_element();
     if (!root) return false;

@@ -5,7 +5,8 @@
 //   <PresetIndex>1</PresetIndex><Note>Jazz</Note></Channel>...</ChannelList>
 //
 // written as one line, UTF-8, no whitespace between elements, "-1"/"0" for the preset flag
-// and an empty Note element for an empty note.
+// and an empty Note element for an empty note. A CR of a note is written "&#13;", and a
+// character XML does not allow as U+FFFD, so every XML reader reads the note back.
 #pragma once
 
 #include "channels/ChannelListManager.h"
@@ -18,13 +19,14 @@ namespace tessaro::channels {
 // The document of every entry of the list, in list order.
 std::string writeChannelListDocument(const CChannelListManager& manager);
 
-// Parses bytes (UTF-8, UTF-16 or UTF-32 with or without a BOM, or an encoding the
-// declaration names) and, when they are an XML document with a root element, empties the
+// Parses bytes (UTF-8, UTF-16 or UTF-32 with or without a BOM, or Latin-1 when the
+// declaration names it) and, when they are a well-formed XML document, empties the
 // list and adds the channels of the document, field by field: each child of the root is a
 // channel whose children 0..3 are "Frequency", "Preset", "PresetIndex" and "Note"; a child
 // missing, misnamed or not parsing leaves that field as the channel before left it (the
 // working record is zeroed once, before the first channel), and a frequency already in
-// the list is dropped. Returns false, with the list untouched, when the bytes do not parse.
+// the list is dropped. Returns false, with the list untouched, when the bytes are not
+// well-formed XML (see XmlWellFormedness.h), however leniently pugixml would read them.
 bool readChannelListDocument(CChannelListManager& manager, const void* pData, std::size_t cbData);
 
 }  // namespace tessaro::channels

@@ -1,9 +1,11 @@
 // Load and save of channel lists: 150 channels (a full scan) against the 1 ms budget for
 // the pair, and sizes up to 100 000 to show the cost grows linearly. "File" runs go
 // through the device's file system with the flush and rename of a real save and the
-// debug lines of a real load; "Document" runs are the XML work alone, in memory.
+// debug lines of a real load; "Document" runs are in memory, though a read still writes
+// the list manager's debug lines; "DocumentWellFormedness" is the check alone.
 #include "channels/ChannelListDocument.h"
 #include "channels/ChannelListFile.h"
+#include "channels/XmlWellFormedness.h"
 #include "platform/files/Files.h"
 #include "platform/kernel/DebugOutput.h"
 
@@ -74,6 +76,18 @@ void BM_DocumentRead(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The well-formedness pass the reader makes before pugixml builds its tree.
+void BM_DocumentWellFormedness(benchmark::State& state) {
+    CChannelListManager manager;
+    fillList(manager, state.range(0));
+    const std::string document = tessaro::channels::writeChannelListDocument(manager);
+    for (auto _ : state) {
+        if (!tessaro::channels::isWellFormedXml(document)) state.SkipWithError("refused");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(document.size()));
+    state.SetComplexityN(state.range(0));
+}
+
 // One debug line as the list manager writes it: a load writes two per channel.
 void BM_DebugLine(benchmark::State& state) {
     for (auto _ : state) OutputDebugStringW(L"[TESSARO APP] AddChannel() ChannelInfo.dwFrequency = 8750 , m_dwAllChannelCount = 1\r\n");
@@ -87,6 +101,7 @@ BENCHMARK(BM_FileSave)->CHANNEL_SIZES;
 BENCHMARK(BM_FileLoad)->CHANNEL_SIZES;
 BENCHMARK(BM_DocumentWrite)->CHANNEL_SIZES;
 BENCHMARK(BM_DocumentRead)->CHANNEL_SIZES;
+BENCHMARK(BM_DocumentWellFormedness)->CHANNEL_SIZES;
 
 }  // namespace
 
