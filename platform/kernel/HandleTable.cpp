@@ -52,6 +52,12 @@ HANDLE registerObject(std::shared_ptr<KernelObject> object) {
     return reinterpret_cast<HANDLE>(value);
 }
 
+std::size_t openHandleCount() {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    return t.objects.size();
+}
+
 std::shared_ptr<KernelObject> lookupObject(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
     auto& t = table();

@@ -27,6 +27,8 @@ public:
 // Enters an object in the table and returns its new handle (never null, never
 // INVALID_HANDLE_VALUE, never reused while the process runs).
 HANDLE registerObject(std::shared_ptr<KernelObject> object);
+// Handles open in this process now (tests and the console count leaks with it).
+std::size_t openHandleCount();
 // The object behind a handle, or null for a bad or closed handle.
 std::shared_ptr<KernelObject> lookupObject(HANDLE handle);
 

@@ -2,7 +2,10 @@
 // screenshot, turning the screen, choosing a menu item, answering a message box, and a
 // summary of what is on screen. Each answers after the program has handled the input and
 // repainted, so the next command sees its effect.
+#include "platform/gdi/Gdi.h"
+#include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Text.h"
+#include "platform/window/ProgramWindows.h"
 #include "platform/window/PeerProtocol.h"
 #include "platform/shell/PopupMenu.h"
 #include "platform/shell/ShellInput.h"
@@ -50,6 +53,10 @@ std::string describe() {
             if (it.flags & MF_SEPARATOR) continue;
             out += L"menu item: " + it.text + ((it.flags & MF_GRAYED) ? L" (greyed)" : L"") + L"\n";
         }
+    const auto counts = tessaro::window::windowCounts();
+    out += L"objects: " + std::to_wstring(tessaro::kernel::openHandleCount()) + L" handles, " +
+           std::to_wstring(tessaro::gdi::liveObjects()) + L" GDI objects, " + std::to_wstring(counts.windows) + L" windows, " +
+           std::to_wstring(counts.timers) + L" timers\n";
     return tessaro::text::toUtf8(out);
 }
 
