@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,14 +75,32 @@ bool replaceFile(const std::filesystem::path& path, std::string_view bytes) {
     std::string tempName = path.string() + ".tmp-XXXXXX";
     FileDescriptor temp(::mkostemp(tempName.data(), O_CLOEXEC));
     if (temp.get() < 0) return false;
+    // Held until the file has its final name: a temporary nobody holds is left over from
+    // a save that was killed (removeStaleTemporaries).
+    (void)::flock(temp.get(), LOCK_EX);
 
     const bool bWritten = ::fchmod(temp.get(), 0644) == 0 && writeAll(temp.get(), bytes) && ::fsync(temp.get()) == 0;
-    if (!temp.close() || !bWritten || ::rename(tempName.c_str(), path.c_str()) != 0) {
+    if (!bWritten || ::rename(tempName.c_str(), path.c_str()) != 0) {
         ::unlink(tempName.c_str());
         return false;
     }
+    if (!temp.close()) return false;
     syncFolder(folder.empty() ? std::filesystem::path(".") : folder);
     return true;
+}
+
+int removeStaleTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = path.filename().string() + ".tmp-";
+    std::error_code ec;
+    int removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        FileDescriptor file(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save is writing it
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace tessaro::channels

@@ -20,4 +20,8 @@ ReadStatus readWholeFile(const std::filesystem::path& path, std::size_t cbLimit,
 // temporary file left behind, when any step fails (missing folder, full disk, ...).
 bool replaceFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporary files that saves of path killed midway left beside it (a save
+// that is still writing holds its file locked and keeps it). Answers how many it removed.
+int removeStaleTemporaries(const std::filesystem::path& path);
+
 }  // namespace tessaro::channels

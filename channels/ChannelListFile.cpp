@@ -36,6 +36,11 @@ void MoveAside(const std::filesystem::path& hostPath, LPCWSTR pszPath) {
 int LoadChannelList(LPCWSTR pszPath) { return LoadChannelList(g_ChannelManager, pszPath); }
 
 int LoadChannelList(CChannelListManager& manager, LPCWSTR pszPath) {
+    // What saves killed midway left beside the list goes first, whether the list exists
+    // or not.
+    if (pszPath) {
+        if (const auto temporaries = tessaro::files::toHostPath(pszPath)) tessaro::channels::removeStaleTemporaries(*temporaries);
+    }
     const DWORD dwAttributes = pszPath ? GetFileAttributesW(pszPath) : INVALID_FILE_ATTRIBUTES;
     const std::optional<std::filesystem::path> hostPath =
         dwAttributes == INVALID_FILE_ATTRIBUTES ? std::nullopt : tessaro::files::toHostPath(pszPath);

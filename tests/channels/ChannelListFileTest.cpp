@@ -16,6 +16,10 @@
 #include <random>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using channeltest::Entry;
 using channeltest::entriesOf;
 using channeltest::fill;
@@ -234,6 +238,33 @@ TEST_F(ChannelListFileTest, AFailedSaveLeavesTheOldFileWhole) {
     for (const auto& file : std::filesystem::directory_iterator(host(L"\\Windows"))) {
         EXPECT_EQ(file.path().filename(), "Tessaro_Europe1.xml");
     }
+}
+
+TEST_F(ChannelListFileTest, LoadRemovesWhatKilledSavesLeftButNotASaveInProgress) {
+    fill(manager, {{9000, TRUE, 1, L"kept"}});
+    ASSERT_EQ(SaveChannelList(manager, kPath), 1);
+    const std::filesystem::path stale = host(kPath).string() + ".tmp-a1B2c3";
+    const std::filesystem::path other = host(L"\\Windows\\Tessaro_Europe2.xml").string() + ".tmp-a1B2c3";
+    const std::filesystem::path writing = host(kPath).string() + ".tmp-Zz9Yy8";
+    writeHost(stale, "<?xml version='1.0'?><Channel");
+    writeHost(other, "half");
+    writeHost(writing, "being written");
+    // A save still writing holds its temporary locked.
+    const int held = ::open(writing.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(LoadChannelList(manager, kPath), 1);
+    EXPECT_EQ(entriesOf(manager), (std::vector<Entry>{{9000, TRUE, 1, L"kept"}}));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(other));  // another list's: not this load's business
+    EXPECT_TRUE(std::filesystem::exists(writing));
+    ::close(held);
+
+    // With the list itself missing the leftovers still go.
+    std::filesystem::remove(host(kPath));
+    EXPECT_EQ(LoadChannelList(manager, kPath), 0);
+    EXPECT_FALSE(std::filesystem::exists(writing));
 }
 
 TEST_F(ChannelListFileTest, AFileThatDoesNotParseIsMovedAside) {
