@@ -50,7 +50,7 @@ BOOL arStop();
 // Finishes and closes the open recording (stopping it first if needed). TRUE when the
 // file is complete; FALSE when nothing was open, when writing failed (the file then plays
 // up to the failure), or when the disk has not finished within a few seconds (the
-// recording then finishes in the background).
+// recording then finishes in the background, and the next arOpen need not wait for it).
 BOOL arClose();
 
 namespace tessaro::arecorder {

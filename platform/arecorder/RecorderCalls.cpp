@@ -20,7 +20,7 @@ namespace tessaro::arecorder {
 namespace {
 
 // How long arClose waits for the disk before leaving the rest to the worker.
-constexpr auto kCloseWait = std::chrono::seconds(3);
+constexpr auto kCloseWait = std::chrono::seconds(2);
 
 struct Recorder {
     std::mutex calls;
@@ -89,8 +89,12 @@ HANDLE arOpen(LPCWSTR pszPath, LPCWAVEFORMATEX pFormat) {
     auto file = Mp3File::create(*host, &error);
     if (!file) return refuse(path, "the file cannot be created, error " + std::to_string(error), error);
 
-    r.open = std::make_shared<Recording>(std::wstring(path), std::get<CaptureFormat>(format), std::move(encoder),
-                                         std::move(file));
+    const CaptureFormat& capture = std::get<CaptureFormat>(format);
+    OutputDebugStringW((L"ARecorder: " + std::wstring(path) + L" opened: " + std::to_wstring(capture.sampleRate) + L" Hz, " +
+                        std::to_wstring(capture.channels) + L" channels, " + std::to_wstring(capture.bitsPerSample) +
+                        L" bits, MP3 at " + std::to_wstring(encoder->bitrateKbps()) + L" kbit/s\r\n")
+                           .c_str());
+    r.open = std::make_shared<Recording>(std::wstring(path), capture, std::move(encoder), std::move(file));
     r.openId = nextId(r);
     return reinterpret_cast<HANDLE>(r.openId);
 }

@@ -37,9 +37,9 @@ Recording::~Recording() {
 void Recording::start() {
     if (started_) return;
     startMs_ = kernel::nowMs();
+    worker_ = std::thread([self = shared_from_this()] { self->run(); });  // may throw: nothing changed yet
     started_ = true;
     capturing_ = true;
-    worker_ = std::thread([self = shared_from_this()] { self->run(); });
     tap_ = audio::subscribeTap([this](const std::int16_t* frames, std::size_t count) { queue_.push(frames, count); });
 }
 

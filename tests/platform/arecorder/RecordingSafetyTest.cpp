@@ -5,6 +5,7 @@
 
 #include "platform/arecorder/WriteStall.h"
 #include "platform/audio/Audio.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Text.h"
 #include "tests/support/PeerProcess.h"
 
@@ -96,6 +97,32 @@ TEST_F(RecorderTest, ASlowDiskNeverHoldsTheSoundThreadOrTheCallerAndDropsAreCoun
     // After the stall: silence where sound was dropped, then the tone again.
     EXPECT_LT(rms(mp3.left(2.9, 3.3)), 50.0);
     EXPECT_NEAR(pitchHz(mp3.left(recorded - 0.5, recorded - 0.1), mp3.rate), 500.0, 10.0);
+}
+
+// A disk that hangs at the end: the close gives up after a bounded wait and says the file
+// is not complete yet; the file is finished in the background and the recorder is free.
+TEST_F(RecorderTest, ACloseOnAHungDiskReturnsInBoundedTimeAndTheFileIsFinishedLater) {
+    kernel::setDebugCapture(true);
+    const WAVEFORMATEX format = radioFormat();
+    HANDLE recording = arOpen(kRecordPath, &format);
+    ASSERT_TRUE(arStart(recording));
+    std::this_thread::sleep_for(500ms);
+    testing::setWriteStall(5000ms);
+    std::this_thread::sleep_for(150ms);  // the worker is now inside a write
+    testing::setWriteStall(0ms);
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_TRUE(arStop());
+    EXPECT_FALSE(arClose());
+    EXPECT_LT(secondsSince(closing), 3.0);
+    EXPECT_NE(arOpen(L"\\My Documents\\FM Radio\\RADIO-0001.mp3", &format), nullptr);
+    EXPECT_TRUE(arClose());
+
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (kernel::capturedDebugOutput().find(L"RADIO-0000.mp3 complete") == std::wstring::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    kernel::setDebugCapture(false);
+    EXPECT_NEAR(decodeMp3(hostPath()).taggedSeconds, 0.65, 0.1);
 }
 
 TEST_F(RecorderTest, StorageThatRunsFullEndsTheWritingAndTheCloseSaysSo) {
