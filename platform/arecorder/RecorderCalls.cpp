@@ -11,6 +11,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 
+#include <cstdlib>
 #include <cwchar>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ constexpr auto kCloseWait = std::chrono::seconds(2);
 
 struct Recorder {
     std::mutex calls;
+    bool atExitSet = false;
     std::shared_ptr<Recording> open;
     std::uintptr_t openId = 0;
     std::uintptr_t lastId = 0;
@@ -39,6 +41,10 @@ HANDLE refuse(std::wstring_view path, const std::string& why, DWORD error) {
     SetLastError(error);
     return nullptr;
 }
+
+// A program that ends with a recording open still leaves a complete file, and no worker
+// runs on into the static destructors.
+void closeAtExit() { arClose(); }
 
 std::uintptr_t nextId(Recorder& r) {
     // Never 0 (null) nor the all-ones INVALID_HANDLE_VALUE.
@@ -96,6 +102,9 @@ HANDLE arOpen(LPCWSTR pszPath, LPCWAVEFORMATEX pFormat) {
                            .c_str());
     r.open = std::make_shared<Recording>(std::wstring(path), capture, std::move(encoder), std::move(file));
     r.openId = nextId(r);
+    // Registered after the debug output and the files service were first used, so it runs
+    // before their statics are destroyed.
+    if (!r.atExitSet) r.atExitSet = std::atexit(closeAtExit) == 0;
     return reinterpret_cast<HANDLE>(r.openId);
 }
 

@@ -4,8 +4,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 
 namespace tessaro::arecorder::testing {
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The duration the file's first frame claims: an "Info" or "Xing" header with its frame
+// count, and the LAME extension's encoder delay and padding.
+double infoFrameSeconds(const std::filesystem::path& file, long rate, int mpegVersion) {
+    unsigned char head[512] = {};
+    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head);
+    for (std::size_t at = 4; at + 144 < sizeof head; ++at) {
+        if (std::memcmp(head + at, "Info", 4) != 0 && std::memcmp(head + at, "Xing", 4) != 0) continue;
+        if ((bigEndian32(head + at + 4) & 1u) == 0) return 0;
+        const double frames = bigEndian32(head + at + 8);
+        const unsigned char* gap = head + at + 141;
+        const int delay = gap[0] << 4 | gap[1] >> 4;
+        const int padding = (gap[1] & 0x0F) << 8 | gap[2];
+        const double perFrame = mpegVersion == 0 ? 1152 : 576;
+        return std::max(0.0, frames * perFrame - delay - padding) / static_cast<double>(rate);
+    }
+    return 0;
+}
+
+}  // namespace
 
 std::vector<std::int16_t> DecodedMp3::left(double fromSeconds, double toSeconds) const {
     std::vector<std::int16_t> out;
@@ -44,8 +71,9 @@ DecodedMp3 decodeMp3(const std::filesystem::path& file) {
         result.bitrateKbps = info.bitrate;
         result.constantBitrate = info.vbr == MPG123_CBR;
     }
-    const off_t tagged = mpg123_length(handle);
-    if (tagged > 0) result.taggedSeconds = static_cast<double>(tagged) / static_cast<double>(result.rate);
+    result.infoSeconds = infoFrameSeconds(file, result.rate, result.mpegVersion);
+    const off_t shown = mpg123_length(handle);
+    if (shown > 0) result.playerSeconds = static_cast<double>(shown) / static_cast<double>(result.rate);
     if (mpg123_scan(handle) == MPG123_OK) {
         const off_t scanned = mpg123_length(handle);
         if (scanned > 0) result.scannedSeconds = static_cast<double>(scanned) / static_cast<double>(result.rate);

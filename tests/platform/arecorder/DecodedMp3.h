@@ -16,7 +16,8 @@ struct DecodedMp3 {
     int layer = 0;
     int bitrateKbps = 0;
     bool constantBitrate = false;
-    double taggedSeconds = 0;   // what a player reads before decoding (info frame)
+    double playerSeconds = 0;   // what a player shows before decoding (libmpg123's length)
+    double infoSeconds = 0;     // what the info frame says (0: no info frame, or an empty one)
     double scannedSeconds = 0;  // counted frame by frame
     std::vector<std::int16_t> samples;  // interleaved
 

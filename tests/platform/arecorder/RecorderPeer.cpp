@@ -1,5 +1,6 @@
-// A radio program for the kill test: plays a station, starts recording it to the device
-// path of its argument, prints "recording" and waits to be killed.
+// A radio program for the tests of a program's end: plays the station of its second
+// argument, starts recording it to the device path of its first, prints "recording" and
+// waits to be killed, or with a third argument ends through exit() after that many ms.
 #include "drivers/fmr/FmrCodes.h"
 #include "drivers/fmr/Receiver.h"
 #include "platform/arecorder/ARecorder.h"
@@ -9,10 +10,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
+    if (argc != 3 && argc != 4) return 2;
     tessaro::fmr::setSoundOutputEnabled(false);
     HANDLE tuner = CreateFileW(L"FMR1:", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
@@ -31,5 +33,9 @@ int main(int argc, char** argv) {
     if (!arStart(arOpen(path.c_str(), &format))) return 1;
     std::printf("recording\n");
     std::fflush(stdout);
+    if (argc == 4) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::strtoul(argv[3], nullptr, 10)));
+        std::exit(0);
+    }
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }

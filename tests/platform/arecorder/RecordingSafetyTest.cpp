@@ -33,8 +33,18 @@ TEST_F(RecorderTest, AProgramKilledWhileRecordingLeavesAFileThatPlaysUpToTheKill
     ASSERT_TRUE(mp3.opened);
     EXPECT_GT(mp3.scannedSeconds, cut - 0.4);
     EXPECT_LT(mp3.scannedSeconds, cut + 0.2);
+    EXPECT_EQ(mp3.infoSeconds, 0.0);  // the reserved first frame was never filled in
     const auto last = mp3.left(mp3.scannedSeconds - 0.5, mp3.scannedSeconds - 0.1);
     EXPECT_NEAR(pitchHz(last, mp3.rate), 1000.0, 15.0);  // the station up to the end
+}
+
+TEST_F(RecorderTest, AProgramThatEndsWhileRecordingLeavesACompleteFile) {
+    tessaro::testing::PeerProcess peer("arecorder_peer", {text::toUtf8(kRecordPath), "9500", "1000"}, folder);
+    ASSERT_EQ(peer.readLine().value_or("<no line>"), "recording");
+    EXPECT_EQ(peer.wait(), 0);
+    const DecodedMp3 mp3 = decodeMp3(hostPath());
+    EXPECT_NEAR(mp3.infoSeconds, 1.0, 0.1);  // the info frame was written
+    EXPECT_NEAR(mp3.scannedSeconds, 1.0, 0.1);
 }
 
 // The tuner's sound thread stand-in: 10 ms blocks of a 500 Hz tone, as the receiver
@@ -122,7 +132,7 @@ TEST_F(RecorderTest, ACloseOnAHungDiskReturnsInBoundedTimeAndTheFileIsFinishedLa
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     kernel::setDebugCapture(false);
-    EXPECT_NEAR(decodeMp3(hostPath()).taggedSeconds, 0.65, 0.1);
+    EXPECT_NEAR(decodeMp3(hostPath()).infoSeconds, 0.65, 0.1);
 }
 
 TEST_F(RecorderTest, StorageThatRunsFullEndsTheWritingAndTheCloseSaysSo) {
@@ -143,6 +153,7 @@ TEST_F(RecorderTest, StorageThatRunsFullEndsTheWritingAndTheCloseSaysSo) {
     const DecodedMp3 mp3 = decodeMp3(hostPath());
     EXPECT_GT(mp3.scannedSeconds, 0.8);
     EXPECT_LT(mp3.scannedSeconds, 2.2);
+    EXPECT_EQ(mp3.infoSeconds, 0.0);  // no claim of frames the file lacks
     EXPECT_NEAR(pitchHz(mp3.left(0.2, 0.7), mp3.rate), 1000.0, 10.0);
 }
 

@@ -37,8 +37,9 @@ TEST_F(RecorderTest, RecordsTheStationIntoAStandardMp3WithItsRealDuration) {
     EXPECT_EQ(mp3.channels, 2);
     EXPECT_TRUE(mp3.constantBitrate);
     EXPECT_EQ(mp3.bitrateKbps, 128);
-    EXPECT_NEAR(mp3.taggedSeconds, recorded, 0.1);  // from the info frame, before any decoding
-    EXPECT_NEAR(mp3.scannedSeconds, recorded, 0.1);
+    EXPECT_NEAR(mp3.infoSeconds, recorded, 0.1);  // from the info frame, before any decoding
+    EXPECT_NEAR(mp3.playerSeconds, recorded, 0.1);
+    EXPECT_NEAR(mp3.scannedSeconds, mp3.infoSeconds, 0.01);
     EXPECT_NEAR(static_cast<double>(mp3.samples.size()) / 2 / 44100, recorded, 0.1);
 
     const auto middle = mp3.left(0.3, recorded - 0.3);
@@ -88,7 +89,7 @@ TEST_F(RecorderTest, WithNoSoundAtAllTheRecordingIsSilenceOfItsFullLength) {
     ASSERT_TRUE(arClose());
 
     const DecodedMp3 mp3 = decodeMp3(hostPath());
-    EXPECT_NEAR(mp3.taggedSeconds, recorded, 0.1);
+    EXPECT_NEAR(mp3.infoSeconds, recorded, 0.1);
     EXPECT_NEAR(mp3.scannedSeconds, recorded, 0.1);
     EXPECT_LT(rms(mp3.left(0, recorded)), 1.0);
 }
@@ -116,7 +117,7 @@ TEST_F(RecorderTest, TheRecordingFollowsThePhonesClock) {
     ASSERT_TRUE(arClose());
 
     const DecodedMp3 mp3 = decodeMp3(hostPath());
-    EXPECT_NEAR(mp3.taggedSeconds, 60.0, 0.1);
+    EXPECT_NEAR(mp3.infoSeconds, 60.0, 0.1);
     EXPECT_NEAR(mp3.scannedSeconds, 60.0, 0.1);
 }
 
@@ -139,7 +140,7 @@ TEST_F(RecorderTest, EveryFormatItTakesGivesAFileThatSaysItsDuration) {
                 const DecodedMp3 mp3 = decodeMp3(hostPath());
                 EXPECT_EQ(mp3.rate, static_cast<long>(rate)) << what;
                 EXPECT_EQ(mp3.channels, channels) << what;
-                EXPECT_NEAR(mp3.taggedSeconds, 3.0, 0.1) << what;
+                EXPECT_NEAR(mp3.infoSeconds, 3.0, 0.1) << what;
                 EXPECT_NEAR(mp3.scannedSeconds, 3.0, 0.1) << what;
             }
         }
