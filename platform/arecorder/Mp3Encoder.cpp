@@ -5,7 +5,7 @@
 namespace tessaro::arecorder {
 namespace {
 
-// "Good quality, fast" in LAME's own words; about 160x real time here.
+// "Good quality, fast" in LAME's own words; about 120x real time here on the radio's format.
 constexpr int kLameQuality = 5;
 
 std::size_t worstCaseBytes(std::size_t frames) { return frames * 5 / 4 + 7200; }
