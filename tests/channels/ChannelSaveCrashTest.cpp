@@ -41,6 +41,17 @@ TEST(ChannelSaveCrashTest, AKilledSaveLeavesTheOldOrTheNewListWhole) {
     std::mt19937 rng(2024);
     CChannelListManager loaded;
     int nSeen[2] = {0, 0};
+    int nInterrupted = 0;
+    // Temporary files beside the list: saves that a kill hit between creating and renaming.
+    auto temporaries = [&] {
+        int n = 0;
+        for (const auto& file : std::filesystem::directory_iterator(folder)) {
+            if (file.path().filename() == "Tessaro_Europe1.xml") continue;
+            EXPECT_NE(file.path().filename().string().find("Tessaro_Europe1.xml.tmp-"), std::string::npos);
+            ++n;
+        }
+        return n;
+    };
     for (int round = 0; round < 40; ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -65,24 +76,18 @@ TEST(ChannelSaveCrashTest, AKilledSaveLeavesTheOldOrTheNewListWhole) {
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself: " << status;
 
+        nInterrupted += temporaries();
         ASSERT_EQ(LoadChannelList(loaded, kPath), 1) << "round " << round;
+        EXPECT_EQ(temporaries(), 0) << "the load leaves what killed saves left behind";
         const std::vector<channeltest::Entry> onDisk = channeltest::entriesOf(loaded);
         const bool bOld = onDisk == lists[0];
         const bool bNew = onDisk == lists[1];
         ASSERT_TRUE(bOld || bNew) << "round " << round << ": " << onDisk.size() << " channels";
         ++nSeen[bNew ? 1 : 0];
     }
-    // Kills landed both before and after renames (both lists seen), and inside saves
-    // (each one that hit a save between creating and renaming its temporary file left it).
+    // Kills landed both before and after renames (both lists seen), and inside saves.
     EXPECT_GT(nSeen[0], 0);
     EXPECT_GT(nSeen[1], 0);
-    int nInterrupted = 0;
-    for (const auto& file : std::filesystem::directory_iterator(folder)) {
-        if (file.path().filename() == "Tessaro_Europe1.xml") continue;
-        EXPECT_NE(file.path().filename().string().find("Tessaro_Europe1.xml.tmp-"), std::string::npos);
-        std::filesystem::remove(file.path());
-        ++nInterrupted;
-    }
     EXPECT_GT(nInterrupted, 0);
 }
 
