@@ -2,6 +2,7 @@
 // keypad give them: through the shell's one input path. Each command returns once the
 // program has handled the input and repainted.
 #include "platform/kernel/Text.h"
+#include "platform/window/PeerChannel.h"
 #include "platform/window/WindowTypes.h"
 #include "tools/phone/Command.h"
 #include "tools/phone/ScreenClient.h"
@@ -78,26 +79,64 @@ PhoneCommand hold({"hold", "hold X Y MS",
     }});
 
 const std::map<std::string, std::uint32_t>& keyNames() {
-    static const std::map<std::string, std::uint32_t> names{
-        {"left", VK_LEFT},   {"right", VK_RIGHT}, {"up", VK_UP},         {"down", VK_DOWN},
-        {"return", VK_RETURN}, {"enter", VK_RETURN}, {"softleft", VK_F1}, {"softright", VK_F2},
-        {"f1", VK_F1},       {"f2", VK_F2}};
+    static const std::map<std::string, std::uint32_t> names = [] {
+        std::map<std::string, std::uint32_t> n{
+            {"left", VK_LEFT},     {"right", VK_RIGHT},   {"up", VK_UP},           {"down", VK_DOWN},
+            {"return", VK_RETURN}, {"enter", VK_RETURN},  {"softleft", VK_F1},     {"softright", VK_F2},
+            {"f1", VK_F1},         {"f2", VK_F2},         {"ctrl", VK_CONTROL},    {"shift", VK_SHIFT}};
+        // Letters and digits are their own virtual keys ('A'..'Z', '0'..'9').
+        for (char c = 'a'; c <= 'z'; ++c) n[std::string(1, c)] = static_cast<std::uint32_t>(c - 'a' + 'A');
+        for (char c = '0'; c <= '9'; ++c) n[std::string(1, c)] = static_cast<std::uint32_t>(c);
+        return n;
+    }();
     return names;
 }
 
+std::uint32_t keyCode(const std::string& name) {
+    auto it = keyNames().find(name);
+    if (it == keyNames().end())
+        throw UsageError{"unknown key '" + name + "' (left right up down return softleft softright ctrl shift, a-z, 0-9)"};
+    return it->second;
+}
+
+void sendKey(std::uint32_t type, std::uint32_t vk) { askScreen(peer::kInput, peer::pack(peer::InputFrame{type, 0, 0, vk})); }
+
 PhoneCommand key({"key", "key NAME [down|up]",
     "Presses a key of the phone: left, right, up, down, return (or enter), softleft (f1),\n"
-    "softright (f2). Without down or up the key is pressed and released. A key held down\n"
-    "(key NAME down ... key NAME up) repeats its key-down after 500 ms and then every 100 ms,\n"
-    "as the keypad does.",
+    "softright (f2), ctrl, shift, a letter a-z or a digit 0-9. Without down or up the key is\n"
+    "pressed and released. A key held down (key NAME down ... key NAME up) repeats its\n"
+    "key-down after 500 ms and then every 100 ms, as the keypad does. MOD+NAME (ctrl+q,\n"
+    "shift+a) is typed as a keyboard does: MOD down, NAME down and up, MOD up; when the\n"
+    "program ends on the key (ctrl+q closing it), the keys still held are not sent.",
     [](const Args& args) {
         expectArgs(args, 1, 2, "key NAME [down|up]");
-        auto it = keyNames().find(args[0]);
-        if (it == keyNames().end()) throw UsageError{"unknown key '" + args[0] + "' (left right up down return softleft softright)"};
+        const std::size_t plus = args[0].find('+');
+        if (plus != std::string::npos) {
+            if (args.size() != 1) throw UsageError{"a key with a modifier is pressed and released: no down or up"};
+            const std::uint32_t mod = keyCode(args[0].substr(0, plus));
+            const std::uint32_t vk = keyCode(args[0].substr(plus + 1));
+            if (mod != VK_CONTROL && mod != VK_SHIFT) throw UsageError{"the modifier is ctrl or shift"};
+            const DWORD program = screenProgram();
+            sendKey(peer::kKeyDown, mod);
+            sendKey(peer::kKeyDown, vk);
+            // When the key ended the program there is nothing left to release them to.
+            auto running = [program] { return window::peerRequest(program, peer::kPing, {}, 1000).has_value(); };
+            try {
+                if (running()) {
+                    sendKey(peer::kKeyUp, vk);
+                    sendKey(peer::kKeyUp, mod);
+                }
+            } catch (const CommandFailed&) {
+                if (running()) throw;
+            }
+            std::printf("key %s pressed\n", args[0].c_str());
+            return 0;
+        }
+        const std::uint32_t vk = keyCode(args[0]);
         std::string phase = args.size() == 2 ? args[1] : "both";
         if (phase != "down" && phase != "up" && phase != "both") throw UsageError{"expected down or up, not '" + phase + "'"};
-        if (phase != "up") askScreen(peer::kInput, peer::pack(peer::InputFrame{peer::kKeyDown, 0, 0, it->second}));
-        if (phase != "down") askScreen(peer::kInput, peer::pack(peer::InputFrame{peer::kKeyUp, 0, 0, it->second}));
+        if (phase != "up") sendKey(peer::kKeyDown, vk);
+        if (phase != "down") sendKey(peer::kKeyUp, vk);
         std::printf("key %s %s\n", args[0].c_str(), phase == "both" ? "pressed" : phase.c_str());
         return 0;
     }});
