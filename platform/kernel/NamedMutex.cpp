@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -40,6 +41,14 @@ public:
         m_changed.notify_one();
     }
 
+    void holdForFork() { m_mutex.lock(); }
+    void releaseAfterFork() { m_mutex.unlock(); }
+    void resetInForkedChild() {
+        m_started = false;
+        m_wanted = false;
+        m_mutex.unlock();
+    }
+
 private:
     void run() {
         for (;;) {
@@ -59,9 +68,15 @@ private:
     bool m_started = false;
 };
 
-// Never destroyed: the detached poller may run while the process exits.
+// Never destroyed: the detached poller may run while the process exits. A forked child
+// has no poller thread: its first wait starts one.
 Poller& poller() {
-    static Poller* p = new Poller;
+    static Poller* p = [] {
+        auto* created = new Poller;
+        ::pthread_atfork([] { poller().holdForFork(); }, [] { poller().releaseAfterFork(); },
+                         [] { poller().resetInForkedChild(); });
+        return created;
+    }();
     return *p;
 }
 
