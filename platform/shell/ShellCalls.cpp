@@ -35,6 +35,15 @@ BOOL SHInitDialog(SHINITDLGINFO* info) {
         SetWindowPos(info->hDlg, nullptr, a.left, a.top, a.right - a.left, a.bottom - a.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (info->dwFlags & SHIDIF_SIPDOWN) g_sipUp = false;
+    // An empty bar of the dialog's own: no soft keys while it is up. It goes with the
+    // dialog, as every window the dialog owns.
+    if ((info->dwFlags & SHIDIF_EMPTYMENU) && !SHFindMenuBar(info->hDlg)) {
+        SHMENUBARINFO bar{};
+        bar.cbSize = sizeof bar;
+        bar.hwndParent = info->hDlg;
+        bar.dwFlags = SHCMBF_EMPTYBAR;
+        SHCreateMenuBar(&bar);
+    }
     markDirty();
     return TRUE;
 }
