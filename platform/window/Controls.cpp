@@ -1,5 +1,6 @@
-// The static control of dialog templates: a text, or an icon (SS_ICON) set from the
-// template's resource number or with STM_SETICON/STM_SETIMAGE.
+// The static control of dialog templates: a text, an icon (SS_ICON) or a bitmap
+// (SS_BITMAP), the picture set from the template's resource number or with
+// STM_SETICON/STM_SETIMAGE. The picture stays its setter's to destroy.
 #include "platform/window/Icon.h"
 #include "platform/window/WindowSystem.h"
 
@@ -25,13 +26,24 @@ LRESULT staticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         std::wstring text;
         HICON icon;
+        HBITMAP bitmap;
         {
             std::lock_guard g(lock());
             text = data->text;
             icon = data->icon;
+            bitmap = data->bitmap;
         }
         if ((style & SS_TYPEMASK) == SS_ICON) {
             DrawIcon(dc, 0, 0, icon);
+        } else if ((style & SS_TYPEMASK) == SS_BITMAP) {
+            BITMAP info{};
+            if (bitmap && GetObjectW(bitmap, sizeof info, &info)) {
+                HDC src = CreateCompatibleDC(dc);
+                HGDIOBJ old = SelectObject(src, bitmap);
+                BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, src, 0, 0, SRCCOPY);
+                SelectObject(src, old);
+                DeleteDC(src);
+            }
         } else {
             UINT fmt = DT_WORDBREAK | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0u);
             if ((style & SS_TYPEMASK) == SS_CENTER) fmt |= DT_CENTER;
@@ -45,8 +57,19 @@ LRESULT staticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case STM_SETICON:
-    case STM_SETIMAGE: {
+    case STM_SETIMAGE:
+        if (wParam == IMAGE_BITMAP) {
+            HBITMAP old;
+            {
+                std::lock_guard g(lock());
+                old = data->bitmap;
+                data->bitmap = reinterpret_cast<HBITMAP>(lParam);
+            }
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        [[fallthrough]];
+    case STM_SETICON: {
         HICON next = reinterpret_cast<HICON>(msg == STM_SETICON ? wParam : static_cast<WPARAM>(lParam));
         HICON old;
         {
@@ -62,6 +85,7 @@ LRESULT staticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case STM_GETICON:
     case STM_GETIMAGE: {
         std::lock_guard g(lock());
+        if (msg == STM_GETIMAGE && wParam == IMAGE_BITMAP) return reinterpret_cast<LRESULT>(data->bitmap);
         return reinterpret_cast<LRESULT>(data->icon);
     }
     case WM_SETTEXT:

@@ -190,6 +190,10 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCVOID templ, HWND owner, D
             HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(*c.textResource));
             SendMessageW(ctl, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
         }
+        if (ctl && c.textResource && cls == L"STATIC" && (c.style & SS_TYPEMASK) == SS_BITMAP) {
+            HBITMAP bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(*c.textResource));
+            SendMessageW(ctl, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        }
         if (!firstControl) firstControl = ctl;
     }
     bool ownerWasEnabled = top && IsWindowEnabled(top);
