@@ -11,8 +11,10 @@
 #include "platform/kernel/Text.h"
 #include "platform/kernel/Waiters.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cwchar>
 #include <map>
 #include <mutex>
@@ -41,14 +43,6 @@ public:
         m_changed.notify_one();
     }
 
-    void holdForFork() { m_mutex.lock(); }
-    void releaseAfterFork() { m_mutex.unlock(); }
-    void resetInForkedChild() {
-        m_started = false;
-        m_wanted = false;
-        m_mutex.unlock();
-    }
-
 private:
     void run() {
         for (;;) {
@@ -69,15 +63,18 @@ private:
 };
 
 // Never destroyed: the detached poller may run while the process exits. A forked child
-// has no poller thread: its first wait starts one.
+// has no poller thread and gets a fresh poller (the parent's may have been locked by a
+// thread the child does not have); its first wait starts the thread.
+std::atomic<Poller*> g_poller{nullptr};
+
 Poller& poller() {
-    static Poller* p = [] {
-        auto* created = new Poller;
-        ::pthread_atfork([] { poller().holdForFork(); }, [] { poller().releaseAfterFork(); },
-                         [] { poller().resetInForkedChild(); });
-        return created;
+    static const bool registered = [] {
+        g_poller = new Poller;
+        ::pthread_atfork(nullptr, nullptr, [] { g_poller = new Poller; });
+        return true;
     }();
-    return *p;
+    (void)registered;
+    return *g_poller.load();
 }
 
 class MutexObject : public KernelObject {
@@ -132,11 +129,19 @@ std::map<std::wstring, std::weak_ptr<MutexObject>>& namedMutexes() {
     return *names;
 }
 
-// The lock file of a name: its UTF-8 bytes in hexadecimal, so any name is a file name.
+// The lock file of a name: its UTF-8 bytes in hexadecimal, so any name is a file name; a
+// name too long for that is known by a 64-bit hash of it instead.
 int openLockFile(const std::wstring& name) {
     static constexpr char kDigits[] = "0123456789abcdef";
+    std::string bytes = text::toUtf8(name);
+    if (bytes.size() > 100) {
+        std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
+        for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3u;
+        bytes = "#";
+        for (int i = 0; i < 8; ++i) bytes += static_cast<char>((hash >> (8 * i)) & 0xFF);
+    }
     std::string file = "mutex-";
-    for (unsigned char c : text::toUtf8(name)) {
+    for (unsigned char c : bytes) {
         file += kDigits[c >> 4];
         file += kDigits[c & 15];
     }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include <sys/wait.h>
@@ -58,6 +59,10 @@ TEST(Mutex, ThreadsOfOneProgramTakeTurnsOnANamedMutex) {
     EXPECT_TRUE(sawRelease);
     CloseHandle(a);
     CloseHandle(b);
+    // Every name up to the longest the kernel takes makes a mutex.
+    HANDLE longest = CreateMutexW(nullptr, FALSE, std::wstring(MAX_PATH, L'\u00e9').c_str());
+    EXPECT_TRUE(longest);
+    CloseHandle(longest);
 }
 
 TEST(Mutex, NamedMutexIsSharedWithAnotherProgramUntilItEnds) {
