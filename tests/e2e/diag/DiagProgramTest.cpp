@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -179,11 +180,23 @@ TEST_F(DiagProgram, TenCopiesStartedAtOnceLeaveOneWithTheTunerInItsState) {
     const std::string t = tuner();
     EXPECT_NE(t.find("power on"), std::string::npos) << t;
     EXPECT_NE(t.find("frequency: " + std::to_string(wants[remaining].first) + " "), std::string::npos) << t;
-    // Each copy's commands ran as one block, the remaining one's last.
+    // Each copy's commands ran as one block, never mixed with another's: it applied its
+    // command, then the next one made it turn the radio off; the remaining one came last.
     const auto all = trace();
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back().pid, std::to_string(remaining));
-    EXPECT_EQ(all.back().code, "GET_FREQUENCY 0");
+    ASSERT_EQ(all.size(), 10u * 6 - 1);
+    for (std::size_t block = 0; block < 10; ++block) {
+        const std::string pid = all[block * 6].pid;
+        const bool last = block == 9;
+        EXPECT_EQ(pid == std::to_string(remaining), last) << "block " << block;
+        std::vector<std::string> codes;
+        for (std::size_t i = block * 6; i < std::min(all.size(), block * 6 + 6); ++i) {
+            EXPECT_EQ(all[i].pid, pid) << "command " << i;
+            codes.push_back(all[i].code.substr(0, all[i].code.find(' ')));
+        }
+        std::vector<std::string> want = {"POWER_ON", "SET_OUTPUT", "TUNE", "SET_VOLUME", "GET_FREQUENCY", "POWER_OFF"};
+        if (last) want.pop_back();
+        EXPECT_EQ(codes, want) << "block " << block;
+    }
 }
 
 TEST_F(DiagProgram, AboutIsLaidOutForTheScreenAsTurned) {
@@ -204,6 +217,10 @@ TEST_F(DiagProgram, AboutIsLaidOutForTheScreenAsTurned) {
     // The menu's About opens the same dialog, laid out for landscape from the start.
     ASSERT_EQ(phone({"menu", "About"}).code, 0);
     expectGoldenScreen("diag", "about-landscape");
+    // A newer copy still makes this one quit while its dialog is up.
+    start({"0103840500"});
+    EXPECT_EQ(copies_[0].wait(5000), 0);
+    EXPECT_NE(screen().find("title: TessaroDiag\n"), std::string::npos);
 }
 
 }  // namespace
