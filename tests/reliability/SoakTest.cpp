@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,8 +93,19 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
     long baselineRss = -1;
     soak::ObjectCounts last;
     long lastRss = -1;
+    // The last actions, for the message of a failure.
+    std::deque<std::string> recent;
+    auto recentText = [&] {
+        std::string text = "last actions:";
+        for (const std::string& r : recent) text += "\n  " + r;
+        return text;
+    };
     while (Clock::now() < end) {
         Action a = gen.next();
+        std::string line;
+        for (const std::string& word : a) line += word + " ";
+        recent.push_back(line);
+        if (recent.size() > 12) recent.pop_front();
         e2e::Run r = phone(a);
         ++actions;
         ASSERT_NE(r.code, 2) << "the generator made bad input: " << a[0] << " (seed " << seed << ")\n" << r.err;
@@ -101,7 +113,7 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
             // Only an orderly end is allowed (a refusal box answered, the Exit item hit by
             // a random tap): exit code 0. A crash or a kill is a failure.
             const int code = radio_.wait(8000);
-            ASSERT_EQ(code, 0) << "the radio died after '" << a[0] << "' (seed " << seed << ", action " << actions << ")";
+            ASSERT_EQ(code, 0) << "the radio died (seed " << seed << ", action " << actions << ")\n" << recentText();
             ++orderlyEnds;
             ASSERT_TRUE(startRadio()) << "seed " << seed;
             baselineRss = -1;
@@ -110,7 +122,14 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
         if (actions % 20 == 0) {
             const auto t0 = Clock::now();
             e2e::Run s = phone({"screen"});
-            ASSERT_EQ(s.code, 0) << "the screen did not answer (seed " << seed << ")\n" << s.err;
+            if (s.code != 0 && radio_.wait(3000) == 0) {
+                // The last action was Exit from the menu: the program was on its way out.
+                ++orderlyEnds;
+                ASSERT_TRUE(startRadio()) << "seed " << seed;
+                baselineRss = -1;
+                continue;
+            }
+            ASSERT_EQ(s.code, 0) << "the screen did not answer (seed " << seed << ")\n" << s.err << recentText();
             if (Clock::now() - t0 > std::chrono::seconds(2)) ++slowScreens;
             last = soak::parseObjects(s.out);
             lastRss = soak::rssKb(radio_.pid);
