@@ -17,7 +17,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libsqlite3 libpugixml libfreetype6 fonts-wine; do
     [[ $depends == *$lib* ]] || fail "Depends lacks $lib: $depends"
 done
-for f in usr/share/applications/tessaro.desktop usr/share/icons/hicolor/48x48/apps/tessaro.png \
+for f in usr/bin/tessarodiag usr/share/applications/tessarodiag.desktop usr/share/applications/tessaro.desktop usr/share/icons/hicolor/48x48/apps/tessaro.png \
          usr/share/icons/hicolor/256x256/apps/tessaro.png; do
     [ -s "$root/fs/$f" ] || fail "$f is missing from the package"
 done
@@ -27,6 +27,7 @@ grep -q '^Exec=tessaro$' "$root/fs/usr/share/applications/tessaro.desktop" || fa
 export TESSARO_DEVICE=$root/device
 "$bin/tessaro" --help | grep -q 'usage: tessaro' || fail "tessaro --help"
 "$bin/tessaro-phone" --help | grep -q 'usage: tessaro-phone' || fail "tessaro-phone --help"
+"$bin/tessarodiag" --help | grep -q 'usage: tessarodiag' || fail "tessarodiag --help"
 [ ! -e "$TESSARO_DEVICE" ] || fail "--help created the device folder"
 
 # The installed radio comes up headless, plays, and closes through the installed console.
