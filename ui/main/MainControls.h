@@ -1,5 +1,9 @@
 // The main screen's controls: the touch buttons, the six preset buttons and the two
-// trackbars, and the refresh of the preset buttons from the channel list.
+// trackbars, the refresh of the preset buttons from the channel list, and their set-up
+// for the band plan and the orientation.
+//
+// Threads: the buttons belong to the user-interface thread. The trackbars are read and
+// positioned by the seek worker too (see Trackbar.h); the delete mode is an atomic.
 #pragma once
 
 #include "ui/main/PresetButton.h"
@@ -28,8 +32,19 @@ extern CTrackbar g_VolumeTrackbar;
 // The delete mode of the presets ("Delete Favorite").
 extern std::atomic<BOOLEAN> g_bDeleteFavoriteMode;
 
-// Copies each preset's frequency and note from the channel list into its button.
+// Preset button n, 1..6.
+CPresetButton& PresetButton(int nPresetIndex);
+
+// Copies each preset's frequency and note from the channel list into its button (the
+// channel list calls it after a list switch, through SetPresetRefreshProc).
 void RefreshPresetButtons();
+// The same for one preset, 1..6.
+void RefreshPresetButton(int nPresetIndex);
 // Sets both trackbars up for the band plan and the display mode when the main window is
-// created.
+// created: range, thumb, line size; the frequency at the current channel, the volume at
+// the stored radio volume held to 0..5.
 void SetupTrackbars();
+// Gives every button its rectangle for the current orientation.
+void LayoutMainButtons();
+// Clears the pressed and long-pressed flags of all twelve buttons.
+void ClearButtonFlags();

@@ -1,38 +1,53 @@
-// Pen, key, timer, activation and settings-change handling of the main screen.
-#include "ui/main/MainScreen.h"
+#include "ui/main/MainInput.h"
 
 #include "channels/ChannelListManager.h"
-#include "platform/kernel/DebugOutput.h"
-#include "platform/kernel/WideFormat.h"
-#include "platform/shell/Shell.h"
+#include "control/ControlGlobals.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/window/Window.h"
 #include "ui/main/MainControls.h"
-#include "ui/main/MainLayout.h"
-#include "ui/support/DisplayMode.h"
+#include "ui/main/MainScreenState.h"
 
-void OnLButtonDown(HWND, int, int) {}
-void OnMouseMove(HWND, int, int) {}
-void OnLButtonUp(HWND, int, int) {}
-void OnKeyDown(HWND, UINT) {}
-void OnKeyUp(HWND, UINT) {}
-void OnTimer(HWND, UINT_PTR) {}
-void OnActivate(HWND, UINT, HWND) {}
-
-void OnSettingChange(HWND hwnd) {
-    g_nDisplayMode = GetDisplayMode();
-    WCHAR szLine[128];
-    wsprintfW(szLine, L"[TESSARO APP] OnSettingChange :: g_nDisplayMode = %d \r\n", g_nDisplayMode.load());
-    OutputDebugStringW(szLine);
-    const RECT& rcVolume = GetLayoutRect(LAYOUT_VOLUME_BAR);
-    g_VolumeTrackbar.SetTrackRect(rcVolume.left, rcVolume.top, rcVolume.right, rcVolume.bottom);
-    g_VolumeTrackbar.SetPos(g_VolumeTrackbar.GetPos());
-    const RECT& rcFreq = GetLayoutRect(LAYOUT_FREQUENCY_TRACKBAR);
-    g_FreqTrackbar.SetTrackRect(rcFreq.left, rcFreq.top, rcFreq.left + 228, rcFreq.top + 45);
-    g_FreqTrackbar.SetPos(static_cast<LONG>(g_ChannelManager.GetCurrentFrequency()));
-    InvalidateRect(hwnd, nullptr, FALSE);
+namespace {
+constexpr UINT kVolumeBarShowMs = 2000;
 }
 
-void CALLBACK IdleTimerResetProc(HWND, UINT, UINT_PTR, DWORD) {
-    SHIdleTimerResetEx(10);
-    OutputDebugStringW(L"[TESSARO APP] IdleTimerResetProc()TimerResetted\r\n");
+void InvalidateAll(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+
+void InvalidateElement(HWND hwnd, MAIN_LAYOUT_ELEMENT eElement) {
+    InvalidateRect(hwnd, &GetLayoutRect(eElement), FALSE);
+}
+
+bool InElement(MAIN_LAYOUT_ELEMENT eElement, int x, int y) {
+    const POINT pt{x, y};
+    return PtInRect(&GetLayoutRect(eElement), pt) != FALSE;
+}
+
+void SetFrequencyFromTrackbar() {
+    g_ChannelManager.SetCurrentChannel(-1, static_cast<DWORD>(g_FreqTrackbar.GetPos()));
+    SetEvent(g_hTuneEvent);
+}
+
+void StepVolume(HWND hwnd, bool bUp) {
+    g_bShowVolumeBar = TRUE;
+    SetTimer(hwnd, ID_VOLUME_POPUP_TIMER, kVolumeBarShowMs, nullptr);
+    if (bUp) {
+        g_VolumeTrackbar.LineUp();
+    } else {
+        g_VolumeTrackbar.LineDown();
+    }
+    SetEvent(g_hVolumeEvent);
+    InvalidateAll(hwnd);
+}
+
+void EndPenGesture(HWND hwnd) {
+    ClearButtonFlags();
+    g_FreqTrackbar.m_bTracking = 0;
+    g_VolumeTrackbar.m_bTracking = 0;
+    g_bVolumeUpHeld = FALSE;
+    g_bVolumeDownHeld = FALSE;
+    g_bSweepStarted = FALSE;
+    g_bPenDown = FALSE;
+    KillTimer(hwnd, ID_SEEKDOWN_LONGPRESS_TIMER);
+    KillTimer(hwnd, ID_SEEKUP_LONGPRESS_TIMER);
+    InvalidateAll(hwnd);
 }

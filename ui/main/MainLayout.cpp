@@ -40,10 +40,9 @@ const LAYOUT_ENTRY g_MainLayout[LAYOUT_ELEMENT_COUNT] = {
     {{{19, 63, 62, 225}, {19, 67, 62, 180}}},  // LAYOUT_VOLUME_BUBBLE_COLUMN
 };
 
-const RECT& GetLayoutRect(MAIN_LAYOUT_ELEMENT eElement) {
-    int nMode = g_nDisplayMode == 1 ? 1 : 0;
-    return g_MainLayout[eElement].rc[nMode];
-}
+int LayoutMode() { return g_nDisplayMode == 1 ? 1 : 0; }
+
+const RECT& GetLayoutRect(MAIN_LAYOUT_ELEMENT eElement) { return g_MainLayout[eElement].rc[LayoutMode()]; }
 
 void InvalidateLayoutRect(MAIN_LAYOUT_ELEMENT eElement) {
     HWND hwnd = g_hMainWnd;

@@ -52,5 +52,32 @@ extern const LAYOUT_ENTRY g_MainLayout[LAYOUT_ELEMENT_COUNT];
 // The element's rectangle for the orientation in g_nDisplayMode (0 portrait, 1 landscape;
 // any other value reads as portrait).
 const RECT& GetLayoutRect(MAIN_LAYOUT_ELEMENT eElement);
+// The member of a pair to use now: 1 in landscape, else 0.
+int LayoutMode();
+
+// The client area the frame covers: 240x348 portrait, 400x188 landscape.
+inline constexpr SIZE g_szMainClient[2] = {{240, 348}, {400, 188}};
+
+// The volume bar: y of the lowest level segment, the distance between two segments, and
+// where the plus and minus marks sit while their zone is held.
+inline constexpr int g_nVolumeSegmentBase[2] = {172, 140};
+inline constexpr int g_nVolumeSegmentPitch[2] = {20, 12};
+inline constexpr POINT g_ptVolumePlusMark[2] = {{8, 71}, {8, 77}};
+inline constexpr POINT g_ptVolumeMinusMark[2] = {{8, 199}, {8, 159}};
+inline constexpr int kVolumeSegmentInset = 11;  // segment x = volume bar left + this
+inline constexpr int kVolumeBubbleHeight = 34;
+inline constexpr int kVolumeNumberLeft = 25;    // left edge of the bubble's number
+
+// The frequency track image sits at (trackbar left - 4, trackbar top + 33).
+inline constexpr int kFreqTrackDx = -4;
+inline constexpr int kFreqTrackDy = 33;
+
+// Preset button texts: the frequency in the button with its top raised by 10, the note
+// with its top lowered by 20 and its right edge moved in by 8; the delete mark is a
+// square of 25 in the bottom-left corner.
+inline constexpr int kPresetFrequencyRaise = 10;
+inline constexpr int kPresetNoteDrop = 20;
+inline constexpr int kPresetNoteInset = 8;
+inline constexpr int kDeleteMarkSize = 25;
 // Invalidates the element's rectangle of the main window (any thread).
 void InvalidateLayoutRect(MAIN_LAYOUT_ELEMENT eElement);

@@ -1,64 +1,86 @@
-// The skin and fonts of the main screen.
+// Loading and freeing the main screen's bitmaps.
 #include "ui/main/MainSkin.h"
 
 #include "control/ControlGlobals.h"
 #include "ui/main/MainScreen.h"
 
-#include <cwchar>
+#include <iterator>
 
-HBITMAP g_hMainBackground[2] = {nullptr, nullptr};
-HBITMAP g_hTitleBand[2] = {nullptr, nullptr};
-
-HFONT g_hTitleFont = nullptr;
-HFONT g_hNoteFont = nullptr;
-HFONT g_hDialogFont = nullptr;
-HFONT g_hVolumeFont = nullptr;
-HFONT g_hFrequencyFont[2] = {nullptr, nullptr};
-HFONT g_hPresetFont[2] = {nullptr, nullptr};
+HBITMAP g_hMainBackground[2] = {};
+HBITMAP g_hTitleBand[2] = {};
+HBITMAP g_hAnimationFrame[MAIN_ANIMATION_FRAMES] = {};
+HBITMAP g_hFreqTrack = nullptr;
+HBITMAP g_hFreqThumb = nullptr;
+HBITMAP g_hRecordingDot = nullptr;
+HBITMAP g_hPresetButton[4] = {};
+HBITMAP g_hVolumeButton[4] = {};
+HBITMAP g_hMuteButton[4] = {};
+HBITMAP g_hSeekDownButton[4] = {};
+HBITMAP g_hSeekUpButton[4] = {};
+HBITMAP g_hPlayButton[4] = {};
+HBITMAP g_hStopButton[4] = {};
+HBITMAP g_hVolumeSegmentLow[2] = {};
+HBITMAP g_hVolumeSegmentMid[2] = {};
+HBITMAP g_hVolumeSegmentTop[2] = {};
+HBITMAP g_hVolumePlusMark = nullptr;
+HBITMAP g_hVolumeMinusMark = nullptr;
 
 namespace {
 
-HFONT MakeFont(int nHeight, int nWeight) {
-    LOGFONTW lf{};
-    lf.lfHeight = nHeight;
-    lf.lfWeight = nWeight;
-    std::wcscpy(lf.lfFaceName, L"Tahoma");
-    return CreateFontIndirectW(&lf);
-}
+struct SKIN_BITMAP {
+    HBITMAP* phBitmap;
+    WORD wResourceId;
+};
 
+// Every bitmap the main screen keeps, with its resource number. Button rows are in the
+// order of their arrays: normal portrait, normal landscape, pressed portrait, pressed
+// landscape.
+constexpr SKIN_BITMAP kSkin[] = {
+    {&g_hMainBackground[0], 138},   {&g_hMainBackground[1], 199},
+    {&g_hTitleBand[0], 224},        {&g_hTitleBand[1], 225},
+    {&g_hAnimationFrame[0], 271},   {&g_hAnimationFrame[1], 272},   {&g_hAnimationFrame[2], 273},
+    {&g_hAnimationFrame[3], 274},   {&g_hAnimationFrame[4], 275},   {&g_hAnimationFrame[5], 276},
+    {&g_hAnimationFrame[6], 277},   {&g_hAnimationFrame[7], 278},   {&g_hAnimationFrame[8], 279},
+    {&g_hAnimationFrame[9], 280},   {&g_hAnimationFrame[10], 281},  {&g_hAnimationFrame[11], 282},
+    {&g_hAnimationFrame[12], 283},  {&g_hAnimationFrame[13], 284},
+    {&g_hFreqTrack, 269},           {&g_hFreqThumb, 270},           {&g_hRecordingDot, 179},
+    {&g_hPresetButton[0], 226},     {&g_hPresetButton[1], 229},     {&g_hPresetButton[2], 227},
+    {&g_hPresetButton[3], 231},
+    {&g_hVolumeButton[0], 351},     {&g_hVolumeButton[1], 353},     {&g_hVolumeButton[2], 352},
+    {&g_hVolumeButton[3], 354},
+    {&g_hMuteButton[0], 347},       {&g_hMuteButton[1], 349},       {&g_hMuteButton[2], 348},
+    {&g_hMuteButton[3], 350},
+    {&g_hSeekDownButton[0], 264},   {&g_hSeekDownButton[1], 266},   {&g_hSeekDownButton[2], 265},
+    {&g_hSeekDownButton[3], 267},
+    {&g_hSeekUpButton[0], 255},     {&g_hSeekUpButton[1], 259},     {&g_hSeekUpButton[2], 258},
+    {&g_hSeekUpButton[3], 263},
+    {&g_hPlayButton[0], 286},       {&g_hPlayButton[1], 288},       {&g_hPlayButton[2], 287},
+    {&g_hPlayButton[3], 289},
+    {&g_hStopButton[0], 290},       {&g_hStopButton[1], 292},       {&g_hStopButton[2], 291},
+    {&g_hStopButton[3], 295},
+    {&g_hVolumeSegmentLow[0], 300}, {&g_hVolumeSegmentLow[1], 303},
+    {&g_hVolumeSegmentMid[0], 301}, {&g_hVolumeSegmentMid[1], 304},
+    {&g_hVolumeSegmentTop[0], 302}, {&g_hVolumeSegmentTop[1], 305},
+    {&g_hVolumePlusMark, 366},      {&g_hVolumeMinusMark, 367},
+};
 
 }  // namespace
 
 BOOL LoadMainBitmaps() {
-    g_hMainBackground[0] = LoadBitmapW(g_hInstance, MAKEINTRESOURCEW(138));
-    g_hMainBackground[1] = LoadBitmapW(g_hInstance, MAKEINTRESOURCEW(199));
-    g_hTitleBand[0] = LoadBitmapW(g_hInstance, MAKEINTRESOURCEW(224));
-    g_hTitleBand[1] = LoadBitmapW(g_hInstance, MAKEINTRESOURCEW(225));
-    return g_hMainBackground[0] && g_hMainBackground[1] && g_hTitleBand[0] && g_hTitleBand[1];
+    BOOL bAll = TRUE;
+    for (const SKIN_BITMAP& skin : kSkin) {
+        *skin.phBitmap = LoadBitmapW(g_hInstance, MAKEINTRESOURCEW(skin.wResourceId));
+        if (*skin.phBitmap == nullptr) bAll = FALSE;
+    }
+    return bAll;
 }
 
 void UnloadMainBitmaps() {
-    for (HBITMAP* p : {&g_hMainBackground[0], &g_hMainBackground[1], &g_hTitleBand[0], &g_hTitleBand[1]}) {
-        if (*p) DeleteObject(*p);
-        *p = nullptr;
-    }
-}
-
-void CreateMainFonts() {
-    g_hTitleFont = MakeFont(15, 700);
-    g_hNoteFont = MakeFont(15, 400);
-    g_hDialogFont = MakeFont(17, 400);
-    g_hVolumeFont = MakeFont(20, 600);
-    g_hFrequencyFont[0] = MakeFont(25, 500);
-    g_hFrequencyFont[1] = MakeFont(25, 600);
-    g_hPresetFont[0] = MakeFont(20, 600);
-    g_hPresetFont[1] = MakeFont(18, 600);
-}
-
-void DeleteMainFonts() {
-    for (HFONT* p : {&g_hTitleFont, &g_hNoteFont, &g_hDialogFont, &g_hVolumeFont, &g_hFrequencyFont[0],
-                     &g_hFrequencyFont[1], &g_hPresetFont[0], &g_hPresetFont[1]}) {
-        if (*p) DeleteObject(*p);
-        *p = nullptr;
+    // Each handle for itself: one that failed to load keeps no other from being freed.
+    for (const SKIN_BITMAP& skin : kSkin) {
+        if (*skin.phBitmap != nullptr) {
+            DeleteObject(*skin.phBitmap);
+            *skin.phBitmap = nullptr;
+        }
     }
 }

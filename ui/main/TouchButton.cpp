@@ -23,7 +23,7 @@ int CTouchButton::OnPress(int x, int y) {
 int CTouchButton::OnRelease(int x, int y) {
     POINT pt{x, y};
     if (!PtInRect(&m_rcButton, pt) || !m_bPressed) return 0;
-    if (static_cast<DWORD>(GetTickCount() - m_dwPressTick) > 500) m_bLongPressed = 1;
+    if (static_cast<DWORD>(GetTickCount() - m_dwPressTick) > kLongPressMs) m_bLongPressed = 1;
     m_dwPressTick = 0;
     PlayTouchReleaseVibe();
     return 1;
