@@ -62,11 +62,9 @@ void CTrackbar::SetRange(LONG lMin, LONG lMax, LONG lLineSize) {
 }
 
 bool CTrackbar::ThumbForPos(LONG lPos, LONG* plThumb) const {
+    if (!RangeConfigured()) return false;
     const LONG lMin = m_lRangeMin;
     const LONG lSpan = m_lRangeMax - lMin;
-    // A range never configured (the window came up without COM) has no width: the thumb
-    // keeps its place rather than dividing by zero.
-    if (lSpan == 0) return false;
     const LONG lMaxPos = m_lMaxPos;
     if (m_nOrientation == 0) {
         const float fOffset = static_cast<float>(lMaxPos - m_nX1) * static_cast<float>(lPos - lMin) /
@@ -105,7 +103,7 @@ LONG CTrackbar::GetPos() {
     if (lPos <= lMin) {
         lPos = lMin;
         m_lPos = lPos;
-        m_ptThumb.x = m_nX1.load();
+        if (RangeConfigured()) m_ptThumb.x = m_nX1.load();
     } else if (lPos >= lMax) {
         lPos = lMax;
         m_lPos = lPos;
@@ -146,10 +144,12 @@ LONG CTrackbar::LineDown() {
 LONG CTrackbar::SetCoordiateToPos(int x) {
     const LONG lMaxPos = m_lMaxPos;
     const int nX1 = m_nX1;
+    // Without a range or a pixel span there is nothing to map the pen to.
+    if (!RangeConfigured() || lMaxPos == nX1) return GetPos();
     if (lMaxPos <= x && x <= m_nX2) {
         m_ptThumb.x = lMaxPos;
         m_lPos = m_lRangeMax.load();
-    } else if (lMaxPos != nX1) {
+    } else {
         m_ptThumb.x = x;
         const LONG lMin = m_lRangeMin;
         const float fPos = static_cast<float>(lMin) + static_cast<float>(m_lRangeMax - lMin) *

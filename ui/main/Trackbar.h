@@ -31,11 +31,12 @@ public:
     // Moves the track (horizontal: thumb y follows y1; vertical: thumb x follows x1).
     void SetTrackRect(int x1, int y1, int x2, int y2);
     void SetRange(LONG lMin, LONG lMax, LONG lLineSize);
-    // Stores the position and moves the thumb; always 0. With no range configured the
-    // thumb stays where it is.
+    // Stores the position and moves the thumb; always 0. With no range configured no call
+    // moves the thumb.
     int SetPos(LONG lPos);
-    // The position clamped into the range (horizontal) and snapped down to the line-size
-    // grid counted from the minimum. The clamp is stored; the snap is not.
+    // The position clamped into the range (horizontal; the thumb goes to the track's
+    // start with a clamp to the minimum) and snapped down to the line-size grid counted
+    // from the minimum. The clamp is stored; the snap is not.
     LONG GetPos();
     // One line up / down. Horizontal wraps at the ends and returns GetPos; vertical stops
     // at the ends and returns the position.
@@ -67,6 +68,8 @@ public:
     static constexpr int kThumbDrop = 33;
 
 private:
+    // A range of no width was never configured (the window came up without COM).
+    bool RangeConfigured() const { return m_lRangeMax != m_lRangeMin; }
     void UpdateMaxPos();
     // Thumb x (horizontal) or y (vertical) for a position; false when the range is empty.
     bool ThumbForPos(LONG lPos, LONG* plThumb) const;
