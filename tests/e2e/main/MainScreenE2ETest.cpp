@@ -1,0 +1,164 @@
+// The main screen of the real radio, driven through tessaro-phone as a person would:
+// golden screenshots of every state in both orientations, the comparison's tightness,
+// and the pen and key gestures of the main screen end to end against the tuner.
+#include "PhoneSession.h"
+#include "RadioSession.h"
+#include "ScreenGolden.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace e2e;
+
+namespace {
+
+// Screen coordinates of the client area lie 26 pixels lower (the top bar).
+constexpr int kTopBar = 26;
+
+// Six presets with one empty, among 150 channels.
+std::vector<Preset> presetList(const std::string& thirdNote = "CITY FM") {
+    std::vector<Preset> list = {{1, 8810, "CLASSIC"}, {2, 8930, "JAZZ FM"},   {3, 9500, thirdNote},
+                                {5, 10070, "METRO"},  {6, 10790, "EDGE OF THE NIGHT SHOW"}};
+    for (unsigned f = 8760; list.size() < 150; f += 10)
+        if (f != 8810 && f != 8930 && f != 9500 && f != 10070 && f != 10790) list.push_back({0, f, ""});
+    return list;
+}
+
+void tap(int x, int y) { phone({"tap", std::to_string(x), std::to_string(y)}); }
+void rotate(const char* to) { phone({"rotate", to}); }
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The golden in both orientations, coming back to portrait.
+void expectGoldens(const std::string& state) {
+    for (const char* orientation : {"portrait", "landscape"}) {
+        rotate(orientation);
+        const ScreenDifference d = matchGolden(state + "-" + orientation);
+        ASSERT_TRUE(d.ok) << "no golden " << goldenPath(state + "-" + orientation) << " (scripts/update-goldens)";
+        EXPECT_EQ(d.pixels, 0) << state << "-" << orientation << " differs in (" << d.left << "," << d.top << ")-("
+                               << d.right << "," << d.bottom << ")";
+    }
+    rotate("portrait");
+}
+
+bool radioOff() { return phone({"tuner"}).out.find("power off") != std::string::npos; }
+bool waitUntil(bool (*done)(), int timeoutMs = 3000) {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (done()) return true;
+        sleepMs(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(MainScreenE2E, GoldenFramesOfEveryState) {
+    RadioSession radio;
+    radio.writeList(presetList());
+    ASSERT_TRUE(radio.start());
+    ASSERT_TRUE(radio.waitForTuner(9500));
+    expectGoldens("on");
+
+    // One digit of the frequency changed: the comparison sees it, and only there.
+    tap(140, 230);
+    ASSERT_TRUE(radio.waitForTuner(9510));
+    const ScreenDifference digit = compareScreens(screenshot("one-digit"), goldenPath("on-portrait"));
+    ASSERT_TRUE(digit.ok);
+    EXPECT_GT(digit.pixels, 0);
+    EXPECT_GE(digit.left, 65);
+    EXPECT_LE(digit.right, 244);
+    EXPECT_GE(digit.top, 140 + kTopBar);
+    EXPECT_LE(digit.bottom, 209 + kTopBar) << "the frequency text and the thumb, nothing else";
+    tap(90, 230);
+    ASSERT_TRUE(radio.waitForTuner(9500));
+
+    tap(37, 230);  // the volume button opens the bar (at 5: the stored 20 held to the bar)
+    expectGoldens("volume5");
+    for (int i = 0; i < 5; ++i) tap(10, 210);
+    expectGoldens("volume0");
+    for (int i = 0; i < 5; ++i) tap(10, 70);
+    tap(200, 100);  // outside: closes the bar
+
+    phone({"menu", "Delete Favorite"});
+    expectGoldens("delete");
+    tap(200, 100);  // any release ends the delete mode
+
+    tap(30, 20);  // FM 2: no list yet
+    expectGoldens("list2");
+    tap(30, 20);
+
+    phone({"key", "return"});
+    ASSERT_TRUE(waitUntil(radioOff));
+    expectGoldens("off");
+    phone({"key", "return"});
+}
+
+TEST(MainScreenE2E, GoldenFrameOfAChinaBandFrequency) {
+    RadioSession radio(10795, false, 4, "");
+    ASSERT_TRUE(radio.start());
+    ASSERT_TRUE(radio.waitForTuner(10795));
+    expectGoldens("china");
+}
+
+TEST(MainScreenE2E, ComparisonFailsOnOneLetterOfANote) {
+    RadioSession radio;
+    radio.writeList(presetList("CITY FN"));
+    ASSERT_TRUE(radio.start());
+    ASSERT_TRUE(radio.waitForTuner(9500));
+    const ScreenDifference d = compareScreens(screenshot("one-letter"), goldenPath("on-portrait"));
+    ASSERT_TRUE(d.ok);
+    EXPECT_GT(d.pixels, 0);
+    // Inside preset 3 (160, 266, 238, 306) only.
+    EXPECT_GE(d.left, 160);
+    EXPECT_LE(d.right, 238);
+    EXPECT_GE(d.top, 266 + kTopBar);
+    EXPECT_LE(d.bottom, 306 + kTopBar);
+}
+
+TEST(MainScreenE2E, PenAndKeysTuneAsAPersonExpects) {
+    RadioSession radio;
+    radio.writeList(presetList());
+    ASSERT_TRUE(radio.start());
+    ASSERT_TRUE(radio.waitForTuner(9500));
+
+    // A tap on the scale at x = 116 tunes to 97.60.
+    tap(116, 170);
+    EXPECT_TRUE(radio.waitForTuner(9760));
+    // Tap: one step; hold: one seek to the next station, and the release adds no step.
+    tap(140, 230);
+    EXPECT_TRUE(radio.waitForTuner(9770));
+    phone({"hold", "140", "230", "800"});
+    EXPECT_TRUE(radio.waitForTuner(10070)) << radio.tunerFrequency();
+    sleepMs(300);
+    EXPECT_EQ(radio.tunerFrequency(), 10070u);
+
+    // Swipes in the sweep zone: 20 pixels do nothing, 21 go to the next preset.
+    tap(200, 290);  // preset 3
+    ASSERT_TRUE(radio.waitForTuner(9500));
+    for (auto [from, to, want] : {std::tuple{50, 70, 9500u}, std::tuple{50, 71, 10070u}, std::tuple{71, 50, 9500u}}) {
+        phone({"press", std::to_string(from), "100"});
+        phone({"move", std::to_string(to), "100"});
+        phone({"release", std::to_string(to), "100"});
+        EXPECT_TRUE(radio.waitForTuner(want)) << from << " -> " << to;
+        sleepMs(100);
+        EXPECT_EQ(radio.tunerFrequency(), want) << from << " -> " << to;
+    }
+
+    // The left key held through its auto-repeat seeks down; pressed briefly, it steps.
+    phone({"key", "left", "down"});
+    sleepMs(1000);
+    phone({"key", "left", "up"});
+    EXPECT_TRUE(radio.waitForTuner(9370)) << radio.tunerFrequency();
+    phone({"key", "left"});
+    EXPECT_TRUE(radio.waitForTuner(9360));
+
+    // Turning the screen keeps the frequency, the presets and the volume.
+    const std::string before = screenshot("before-turn");
+    rotate("landscape");
+    rotate("portrait");
+    const ScreenDifference d = compareScreens(before, screenshot("after-turn"));
+    EXPECT_TRUE(d.ok);
+    EXPECT_EQ(d.pixels, 0);
+    EXPECT_EQ(radio.tunerFrequency(), 9360u);
+}
