@@ -1,8 +1,8 @@
 // The main screen of the real radio, driven through tessaro-phone as a person would:
 // golden screenshots of every state in both orientations, the comparison's tightness,
 // and the pen and key gestures of the main screen end to end against the tuner.
-#include "PhoneSession.h"
-#include "RadioSession.h"
+#include "tests/support/PhoneSession.h"
+#include "MainScreenSession.h"
 #include "ScreenGolden.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ bool waitUntil(bool (*done)(), int timeoutMs = 3000) {
 }  // namespace
 
 TEST(MainScreenE2E, GoldenFramesOfEveryState) {
-    RadioSession radio;
+    MainScreenSession radio;
     radio.writeList(presetList());
     ASSERT_TRUE(radio.start());
     ASSERT_TRUE(radio.waitForTuner(9500));
@@ -95,14 +95,14 @@ TEST(MainScreenE2E, GoldenFramesOfEveryState) {
 }
 
 TEST(MainScreenE2E, GoldenFrameOfAChinaBandFrequency) {
-    RadioSession radio(10795, false, 4, "");
+    MainScreenSession radio(10795, false, 4, "");
     ASSERT_TRUE(radio.start());
     ASSERT_TRUE(radio.waitForTuner(10795));
     expectGoldens("china");
 }
 
 TEST(MainScreenE2E, ComparisonFailsOnOneLetterOfANote) {
-    RadioSession radio;
+    MainScreenSession radio;
     radio.writeList(presetList("CITY FN"));
     ASSERT_TRUE(radio.start());
     ASSERT_TRUE(radio.waitForTuner(9500));
@@ -117,7 +117,7 @@ TEST(MainScreenE2E, ComparisonFailsOnOneLetterOfANote) {
 }
 
 TEST(MainScreenE2E, PenAndKeysTuneAsAPersonExpects) {
-    RadioSession radio;
+    MainScreenSession radio;
     radio.writeList(presetList());
     ASSERT_TRUE(radio.start());
     ASSERT_TRUE(radio.waitForTuner(9500));

@@ -1,6 +1,6 @@
 #include "ScreenGolden.h"
 
-#include "PhoneSession.h"
+#include "tests/support/PhoneSession.h"
 #include "platform/gdi/ImageCodec.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "platform/kernel/Clock.h"
 #include "platform/shell/Shell.h"
 #include "platform/window/Window.h"
+#include "radio/TessaroDrvInterface.h"
 #include "ui/main/MainScreen.h"
 
 #include <gtest/gtest.h>
@@ -319,4 +320,27 @@ TEST_F(MainInputTest, TurningTheScreenEndsAPressAndLaysOutForLandscape) {
     // From now on the landscape rectangles are hit.
     tap(280, 150);
     EXPECT_EQ(g_ChannelManager.GetCurrentFrequency(), 8990u);
+}
+
+TEST_F(MainInputTest, DeactivationToAnotherProgramAfterTheFirstSavesTheList) {
+    const std::filesystem::path list = folder_ / "fs" / "Windows" / "Tessaro_Europe1.xml";
+    addChannel(9500, 1, L"Pop");
+    g_bIgnoreNextDeactivate = TRUE;
+    g_TessaroSettings.SetPlayInBackGround(1);
+    ASSERT_EQ(g_TessaroDrvInterface.TurnOn(1), 1);
+    OnActivate(hwnd_, WA_INACTIVE, nullptr);  // the first one after start-up
+    EXPECT_FALSE(std::filesystem::exists(list));
+    EXPECT_FALSE(signalled(g_hRadioOffEvent));
+    OnActivate(hwnd_, WA_INACTIVE, hwnd_);  // a window of this program comes forward
+    EXPECT_FALSE(std::filesystem::exists(list));
+    OnActivate(hwnd_, WA_INACTIVE, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(list));
+    EXPECT_TRUE(signalled(g_hRadioOffEvent)) << "turned off in the background";
+    g_TessaroDrvInterface.TurnOff();
+    g_TessaroSettings.SetPlayInBackGround(0);
+
+    // Coming back refreshes the presets from the list.
+    g_ChannelManager.ClearChannelList();
+    OnActivate(hwnd_, WA_ACTIVE, nullptr);
+    EXPECT_EQ(btnChannel1.m_dwFrequency, 0u);
 }

@@ -3,7 +3,7 @@
 // fixed clock in the top bar, and closed the way its Exit command closes it.
 #pragma once
 
-#include "PhoneSession.h"
+#include "tests/support/PhoneSession.h"
 
 #include <string>
 #include <utility>
@@ -17,16 +17,16 @@ struct Preset {
     std::string note;
 };
 
-class RadioSession {
+class MainScreenSession {
 public:
     // Empties the device folder, lets the phone set itself up as new, and sets what the
     // radio reads at start: the last frequency, the station name shown or not, the
     // region and the stored RDS name.
-    explicit RadioSession(unsigned lastFrequency = 9500, bool showStationName = true, unsigned region = 1,
+    explicit MainScreenSession(unsigned lastFrequency = 9500, bool showStationName = true, unsigned region = 1,
                           const std::string& rdsName = "CITY FM");
-    ~RadioSession();
-    RadioSession(const RadioSession&) = delete;
-    RadioSession& operator=(const RadioSession&) = delete;
+    ~MainScreenSession();
+    MainScreenSession(const MainScreenSession&) = delete;
+    MainScreenSession& operator=(const MainScreenSession&) = delete;
 
     // Writes FM 1 (or 2) of the region before start.
     void writeList(const std::vector<Preset>& channels, int nList = 1);

@@ -1,4 +1,4 @@
-#include "RadioSession.h"
+#include "MainScreenSession.h"
 
 #include <chrono>
 #include <filesystem>
@@ -12,7 +12,7 @@ const char* const kRegionNames[] = {"USA", "Europe", "Japan", "South-East Asia",
 
 }  // namespace
 
-RadioSession::RadioSession(unsigned lastFrequency, bool showStationName, unsigned region, const std::string& rdsName)
+MainScreenSession::MainScreenSession(unsigned lastFrequency, bool showStationName, unsigned region, const std::string& rdsName)
     : regionName_(kRegionNames[region < 5 ? region : 1]) {
     std::filesystem::remove_all(deviceFolder());
     phone({"reg", "set", "HKLM", "System\\State\\Velmora\\Tessaro", "Frequency", std::to_string(lastFrequency)});
@@ -22,9 +22,9 @@ RadioSession::RadioSession(unsigned lastFrequency, bool showStationName, unsigne
     phone({"rds", rdsName});
 }
 
-RadioSession::~RadioSession() { stop(); }
+MainScreenSession::~MainScreenSession() { stop(); }
 
-void RadioSession::writeList(const std::vector<Preset>& channels, int nList) {
+void MainScreenSession::writeList(const std::vector<Preset>& channels, int nList) {
     std::string xml = "<?xml version='1.0'?><ChannelList>";
     for (const Preset& c : channels) {
         xml += "<Channel><Frequency>" + std::to_string(c.frequency) + "</Frequency><Preset>" +
@@ -37,24 +37,24 @@ void RadioSession::writeList(const std::vector<Preset>& channels, int nList) {
     std::ofstream(folder / ("Tessaro_" + regionName_ + std::to_string(nList) + ".xml"), std::ios::binary) << xml;
 }
 
-bool RadioSession::start() {
+bool MainScreenSession::start() {
     radio_ = spawn(bin("tessaro"), {}, {"TESSARO_CLOCK=09:41"});
     return phone({"wait-window", "FM Radio", "--timeout", "10000"}).code == 0;
 }
 
-void RadioSession::stop() {
+void MainScreenSession::stop() {
     if (radio_.pid <= 0) return;
     phone({"send", "close"});
     radio_.wait(10000);
 }
 
-unsigned RadioSession::tunerFrequency() {
+unsigned MainScreenSession::tunerFrequency() {
     const std::string out = phone({"tuner"}).out;
     const std::size_t at = out.find("frequency: ");
     return at == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(out.substr(at + 11)));
 }
 
-bool RadioSession::waitForTuner(unsigned frequency, int timeoutMs) {
+bool MainScreenSession::waitForTuner(unsigned frequency, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
         if (tunerFrequency() == frequency) return true;
