@@ -17,12 +17,15 @@ namespace {
 // Screen coordinates of the client area lie 26 pixels lower (the top bar).
 constexpr int kTopBar = 26;
 
-// Six presets with one empty, among 150 channels.
+// A preset on every button, among 150 channels.
 std::vector<Preset> presetList(const std::string& thirdNote = "CITY FM") {
-    std::vector<Preset> list = {{1, 8810, "CLASSIC"}, {2, 8930, "JAZZ FM"},   {3, 9500, thirdNote},
-                                {5, 10070, "METRO"},  {6, 10790, "EDGE OF THE NIGHT SHOW"}};
-    for (unsigned f = 8760; list.size() < 150; f += 10)
-        if (f != 8810 && f != 8930 && f != 9500 && f != 10070 && f != 10790) list.push_back({0, f, ""});
+    std::vector<Preset> list = {{1, 8810, "CLASSIC"}, {2, 8930, "JAZZ FM"}, {3, 9500, thirdNote},
+                                {4, 9370, "ROCK ONE"}, {5, 10070, "METRO"}, {6, 10790, "EDGE OF THE NIGHT SHOW"}};
+    for (unsigned f = 8760; list.size() < 150; f += 10) {
+        bool bPreset = false;
+        for (const Preset& p : list) bPreset |= p.frequency == f;
+        if (!bPreset) list.push_back({0, f, ""});
+    }
     return list;
 }
 
@@ -84,8 +87,11 @@ TEST(MainScreenE2E, GoldenFramesOfEveryState) {
     expectGoldens("delete");
     tap(200, 100);  // any release ends the delete mode
 
-    tap(30, 20);  // FM 2: no list yet
+    tap(30, 20);  // FM 2: no list yet, every preset empty
     expectGoldens("list2");
+    phone({"menu", "Delete Favorite"});
+    expectGoldens("list2-delete");
+    tap(200, 100);
     tap(30, 20);
 
     phone({"key", "return"});
@@ -133,10 +139,11 @@ TEST(MainScreenE2E, PenAndKeysTuneAsAPersonExpects) {
     sleepMs(300);
     EXPECT_EQ(radio.tunerFrequency(), 10070u);
 
-    // Swipes in the sweep zone: 20 pixels do nothing, 21 go to the next preset.
+    // Swipes in the sweep zone: 20 pixels do nothing, 21 go to the next preset (by preset
+    // number: 3 to 4 and back).
     tap(200, 290);  // preset 3
     ASSERT_TRUE(radio.waitForTuner(9500));
-    for (auto [from, to, want] : {std::tuple{50, 70, 9500u}, std::tuple{50, 71, 10070u}, std::tuple{71, 50, 9500u}}) {
+    for (auto [from, to, want] : {std::tuple{50, 70, 9500u}, std::tuple{50, 71, 9370u}, std::tuple{71, 50, 9500u}}) {
         phone({"press", std::to_string(from), "100"});
         phone({"move", std::to_string(to), "100"});
         phone({"release", std::to_string(to), "100"});
