@@ -320,6 +320,18 @@ TEST_F(MainInputTest, TurningTheScreenEndsAPressAndLaysOutForLandscape) {
     // From now on the landscape rectangles are hit.
     tap(280, 150);
     EXPECT_EQ(g_ChannelManager.GetCurrentFrequency(), 8990u);
+
+    // A drag begun in landscape ends when the screen turns back: later moves tune nothing.
+    OnLButtonDown(hwnd_, 100, 150);
+    OnMouseMove(hwnd_, 60, 150);
+    EXPECT_TRUE(signalled(g_hTuneEvent));
+    const DWORD dwDragged = g_ChannelManager.GetCurrentFrequency();
+    turn(DMDO_0);
+    OnSettingChange(hwnd_);
+    OnMouseMove(hwnd_, 200, 170);
+    OnLButtonUp(hwnd_, 200, 170);
+    EXPECT_FALSE(signalled(g_hTuneEvent));
+    EXPECT_EQ(g_ChannelManager.GetCurrentFrequency(), dwDragged);
 }
 
 TEST_F(MainInputTest, DeactivationToAnotherProgramAfterTheFirstSavesTheList) {
