@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,8 @@ protected:
         DeleteMainFonts();
         MainScreenTest::TearDown();
     }
+
+    std::atomic<long long> positionsRead_{0};
 };
 
 }  // namespace
@@ -237,4 +241,27 @@ TEST_F(MainPaintTest, PaintFreesEverythingItMakes) {
     const std::size_t before = tessaro::gdi::liveObjects();
     for (int i = 0; i < 5; ++i) paint();
     EXPECT_EQ(tessaro::gdi::liveObjects(), before);
+}
+
+TEST_F(MainPaintTest, SeekWorkerMovesTheScaleWhileTheScreenPaintsAndTurns) {
+    // The worker's side: positions found by seeks, and the frequency read to tune.
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        for (LONG f = 8750; !stop; f = f >= 10800 ? 8750 : f + 10) {
+            g_FreqTrackbar.SetPos(f);
+            positionsRead_ += g_FreqTrackbar.GetPos() + g_VolumeTrackbar.GetPos();
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        g_nDisplayMode = i % 2;
+        const RECT& rc = GetLayoutRect(LAYOUT_FREQUENCY_TRACKBAR);
+        g_FreqTrackbar.SetTrackRect(rc.left, rc.top, rc.left + 228, rc.top + 45);
+        g_FreqTrackbar.LineUp();
+        paint();
+    }
+    stop = true;
+    worker.join();
+    const LONG lPos = g_FreqTrackbar.GetPos();
+    EXPECT_GE(lPos, 8750);
+    EXPECT_LE(lPos, 10800);
 }
