@@ -7,6 +7,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
+#include "recording/Recorder.h"
 #include "ui/main/MainScreen.h"
 
 #include <gtest/gtest.h>
@@ -355,4 +356,39 @@ TEST_F(MainInputTest, DeactivationToAnotherProgramAfterTheFirstSavesTheList) {
     g_ChannelManager.ClearChannelList();
     OnActivate(hwnd_, WA_ACTIVE, nullptr);
     EXPECT_EQ(btnChannel1.m_dwFrequency, 0u);
+}
+
+TEST_F(MainInputTest, TimersAnimateBlinkSettleTheRecordingAndStartLongPressSeeks) {
+    for (int i = 1; i <= 14; ++i) {
+        OnTimer(hwnd_, 500);
+        EXPECT_EQ(g_nAnimationFrame, i % 14);
+    }
+    g_Recording.bShowProgressing = 1;
+    OnTimer(hwnd_, 600);
+    EXPECT_EQ(g_Recording.bShowProgressing, 0);
+    OnTimer(hwnd_, 600);
+    EXPECT_EQ(g_Recording.bShowProgressing, 1);
+    struct Case {
+        int nFrom, nTo;
+    };
+    for (Case c : {Case{1, 2}, Case{3, 0}, Case{2, 2}, Case{0, 0}}) {
+        g_Recording.nRecordingStatus = c.nFrom;
+        OnTimer(hwnd_, 800);
+        EXPECT_EQ(g_Recording.nRecordingStatus, c.nTo) << c.nFrom;
+    }
+    g_Recording.nRecordingStatus = 0;
+
+    tessaro::kernel::setDebugCapture(true);
+    tessaro::kernel::clearCapturedDebugOutput();
+    OnTimer(hwnd_, 1100);
+    EXPECT_TRUE(signalled(g_hSeekUpEvent));
+    EXPECT_TRUE(seekDoneReset());
+    EXPECT_EQ(btnFF.m_bLongPressed, 1);
+    IdleTimerResetProc(hwnd_, WM_TIMER, 700, 0);
+    OnTimer(hwnd_, 12345);  // not one of the screen's: ignored
+    const std::wstring log = tessaro::kernel::capturedDebugOutput();
+    tessaro::kernel::setDebugCapture(false);
+    EXPECT_NE(log.find(L"[TESSARO APP] CHANNELSCANTYPE_MANUAL long pressed Done,  g_dwSeekedFreq = "), std::wstring::npos);
+    EXPECT_NE(log.find(L"[TESSARO APP] IdleTimerResetProc()TimerResetted\r\n"), std::wstring::npos);
+    ClearButtonFlags();
 }
