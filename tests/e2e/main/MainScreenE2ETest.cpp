@@ -96,6 +96,7 @@ TEST(MainScreenE2E, GoldenFramesOfEveryState) {
 
     phone({"key", "return"});
     ASSERT_TRUE(waitUntil(radioOff));
+    sleepMs(50);  // the worker repaints right after it has powered the tuner off
     expectGoldens("off");
     phone({"key", "return"});
 }
