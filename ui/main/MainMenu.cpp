@@ -8,6 +8,7 @@
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "recording/Recorder.h"
+#include "ui/dialogs/DialogCommon.h"
 #include "ui/dialogs/Dialogs.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/MainLayout.h"
@@ -15,15 +16,6 @@
 namespace {
 
 void Log(LPCWSTR pszText) { OutputDebugStringW(pszText); }
-
-// Opens a dialog of the program's resources modally, owned by the main window.
-INT_PTR OpenDialog(HWND hwnd, UINT nTemplate, DLGPROC pfnProc, LPARAM lParam) {
-    HRSRC hRes = FindResourceW(g_hInstance, MAKEINTRESOURCEW(nTemplate), RT_DIALOG);
-    if (!hRes) return -1;
-    HGLOBAL hData = LoadResource(g_hInstance, hRes);
-    if (!hData) return -1;
-    return DialogBoxIndirectParamW(g_hInstance, LockResource(hData), hwnd, pfnProc, lParam);
-}
 
 }  // namespace
 
@@ -65,10 +57,10 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case ID_MENU_SCAN:
         Log(L"[TESSARO APP]  OnCommand :: ID_MENU_SCAN \r\n");
         if (g_TessaroDrvInterface.IsRadioOn() && !g_bScanning) {
-            if (OpenDialog(hwnd, IDD_SCAN, ScanMainProc, 1) == IDOK) {
+            if (OpenAppDialog(hwnd, IDD_SCAN, ScanMainProc, 1) == IDOK) {
                 RefreshPresetButtons();
                 Log(L"[TESSARO APP]  OnCommand :: ID_MENU_CHANNELS - ScanMainProc return TRUE \r\n");
-                OpenDialog(hwnd, IDD_CHANNELS, ChannelsMainProc, 0);
+                OpenAppDialog(hwnd, IDD_CHANNELS, ChannelsMainProc, 0);
             } else {
                 Log(L"[TESSARO APP]  OnCommand :: ID_MENU_CHANNELS - ScanMainProc return FLASE \r\n");
             }
@@ -79,10 +71,10 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         InvalidateLayoutRect(LAYOUT_OUTPUT_AREA);
         return 1;
     case ID_MENU_CHANNELS:
-        if (OpenDialog(hwnd, IDD_CHANNELS, ChannelsMainProc, 0) == IDOK) RefreshPresetButtons();
+        if (OpenAppDialog(hwnd, IDD_CHANNELS, ChannelsMainProc, 0) == IDOK) RefreshPresetButtons();
         return 1;
     case ID_MENU_OPTIONS:
-        OpenDialog(hwnd, IDD_OPTIONS, OptionsMainProc, 0);
+        OpenAppDialog(hwnd, IDD_OPTIONS, OptionsMainProc, 0);
         return 1;
     case ID_MENU_EXIT:
         SendMessageW(hwnd, WM_CLOSE, 0, 0);
