@@ -66,6 +66,7 @@ void Channels_OnInitDialog(HWND hDlg) {
     g_bKeyScrolled = FALSE;
     pt = {0, 0};
     g_nTouchPhase = TOUCH_DELETED;
+    g_fLastStep = 0.0f;
     btnBack.m_bPressed = 0;
     SetBackButtonRect();
 }
@@ -96,6 +97,7 @@ void Channels_OnSettingChange(HWND hDlg) {
     // name another row now, so it is forgotten (nothing is deleted or tuned by it).
     Channels_StopMotionTimers(hDlg);
     KillTimer(hDlg, ID_TIMER_SETTLE);
+    g_fLastStep = 0.0f;
     pt = {0, 0};
     g_nTouchPhase = TOUCH_DELETED;
     g_bPenDown = FALSE;
