@@ -1,0 +1,236 @@
+// The scan, channel list and options dialogs of the real program, driven as a person
+// would through tessaro-phone, with golden screenshots compared tightly enough that one
+// changed digit fails.
+#include "PhoneSession.h"
+
+#include "platform/gdi/ImageCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <thread>
+
+using namespace e2e;
+
+namespace {
+
+// Seven stations the Europe band finds, and the weak spur at 98.30 MHz it skips.
+constexpr const char* kAir = R"(threshold 12
+noise-floor 8
+seek-step-ms 0
+station 88.10 58 arpeggio:440 CLASSIC
+station 91.50 63 talk:140 NEWS 24
+station 95.00 60 arpeggio:294 CITY FM
+station 98.30 18 noise
+station 101.10 50 tone:440
+station 104.00 47 chord:330
+station 106.20 52 talk:160
+station 107.50 45 pulse:500
+)";
+
+std::string goldenDir() {
+    const char* src = std::getenv("TESSARO_SOURCE");
+    return std::string(src ? src : ".") + "/tests/golden/dialogs";
+}
+
+bool updating() {
+    const char* u = std::getenv("TESSARO_UPDATE_GOLDENS");
+    return u && std::string(u) == "1";
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Mask {
+    int left, top, right, bottom;
+};
+
+// Compares the screen with its golden in 4x4 blocks; a block whose average differs by
+// more than 8 in any colour fails (a digit changed in a row or in the count moves several
+// blocks by far more). Masked rectangles (screen coordinates) are not compared.
+void expectScreen(const std::string& name, std::vector<Mask> masks = {}) {
+    std::string shot = deviceFolder() + "/" + name + ".png";
+    Run r = phone({"screenshot", shot});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string golden = goldenDir() + "/" + name + ".png";
+    if (updating()) {
+        std::filesystem::create_directories(goldenDir());
+        std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    std::string wantBytes = readText(golden), gotBytes = readText(shot);
+    auto want = tessaro::gdi::decodePng(std::vector<std::uint8_t>(wantBytes.begin(), wantBytes.end()));
+    ASSERT_TRUE(want.ok) << "no golden " << golden << " (run scripts/update-goldens)";
+    auto got = tessaro::gdi::decodePng(std::vector<std::uint8_t>(gotBytes.begin(), gotBytes.end()));
+    ASSERT_TRUE(got.ok) << got.error;
+    ASSERT_EQ(got.image.width, want.image.width) << name;
+    ASSERT_EQ(got.image.height, want.image.height) << name;
+    int w = got.image.width, h = got.image.height, differ = 0;
+    for (int by = 0; by + 4 <= h; by += 4)
+        for (int bx = 0; bx + 4 <= w; bx += 4) {
+            bool masked = false;
+            for (const Mask& m : masks)
+                if (bx + 4 > m.left && bx < m.right && by + 4 > m.top && by < m.bottom) masked = true;
+            if (masked) continue;
+            for (int shift = 0; shift < 24; shift += 8) {
+                int sa = 0, sb = 0;
+                for (int y = by; y < by + 4; ++y)
+                    for (int x = bx; x < bx + 4; ++x) {
+                        std::size_t i = static_cast<std::size_t>(y) * w + x;
+                        sa += static_cast<int>((got.image.pixels[i] >> shift) & 0xFF);
+                        sb += static_cast<int>((want.image.pixels[i] >> shift) & 0xFF);
+                    }
+                if (std::abs(sa - sb) / 16 > 8) {
+                    ++differ;
+                    break;
+                }
+            }
+        }
+    EXPECT_EQ(differ, 0) << name << " differs from its golden in " << differ << " blocks; see " << shot;
+}
+
+std::string screen() { return phone({"screen"}).out; }
+
+// Polls the screen summary until it holds text (real time, bounded).
+bool waitScreen(const std::string& text, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (screen().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::string tuner() { return phone({"tuner"}).out; }
+
+bool waitTuner(const std::string& text) {
+    for (int waited = 0; waited < 3000; waited += 50) {
+        if (tuner().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::string pref(const std::string& value) {
+    return phone({"reg", "get", "HKLM", "System\\State\\Velmora\\Tessaro\\Preference", value}).out;
+}
+
+// The frequencies of a saved channel-list file, in order.
+std::vector<int> savedFrequencies(const std::string& file) {
+    std::string xml = readText(deviceFolder() + "/fs/Windows/" + file);
+    std::vector<int> out;
+    std::regex re("<Frequency>([0-9]+)</Frequency>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), re); it != std::sregex_iterator(); ++it)
+        out.push_back(std::stoi((*it)[1]));
+    return out;
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::remove_all(deviceFolder());
+        std::filesystem::create_directories(deviceFolder());
+        std::ofstream(deviceFolder() + "/air.conf") << kAir;
+        ASSERT_EQ(phone({"rotate", "portrait"}).code, 0);
+        radio_ = spawn(bin("tessaro"), {}, {"TESSARO_CLOCK=09:41"});
+        ASSERT_GT(radio_.pid, 0);
+        ASSERT_EQ(phone({"wait-window", "FM Radio", "--timeout", "10000"}).code, 0);
+        ASSERT_TRUE(waitScreen("softkey left: Scan"));
+    }
+    void TearDown() override {
+        if (radio_.pid > 0 && screen().find("title: FM Radio") != std::string::npos) phone({"menu", "Exit"});
+        if (radio_.pid > 0) radio_.wait(5000);
+        phone({"rotate", "portrait"});
+    }
+    void exitRadio() {
+        ASSERT_EQ(phone({"menu", "Exit"}).code, 0);
+        EXPECT_EQ(radio_.wait(10000), 0);
+        radio_.pid = -1;
+    }
+    Child radio_;
+};
+
+}  // namespace
+
+TEST_F(Dialogs, ScanFillsTheListWithTheAirsStationsAndTheListTunesAndDeletes) {
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Done")) << screen();
+    expectScreen("scan-finished-portrait");
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Scan\nsoftkey right: Menu (menu)"));
+    expectScreen("channels-portrait");
+    EXPECT_NE(tuner().find("frequency: 8810"), std::string::npos) << "the scan ends on its first channel";
+
+    // A tap on the third row tunes 95.0 MHz.
+    ASSERT_EQ(phone({"tap", "100", "164"}).code, 0);
+    EXPECT_TRUE(waitTuner("frequency: 9500")) << tuner();
+
+    ASSERT_EQ(phone({"rotate", "landscape"}).code, 0);
+    expectScreen("channels-landscape");
+    ASSERT_EQ(phone({"rotate", "portrait"}).code, 0);
+
+    // Delete mode: a slide ending on a delete button deletes nothing, a clean tap does.
+    ASSERT_EQ(phone({"menu", "Delete mode"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Delete all"));
+    expectScreen("delete-portrait");
+    ASSERT_EQ(phone({"press", "200", "150"}).code, 0);
+    ASSERT_EQ(phone({"move", "200", "165"}).code, 0);
+    ASSERT_EQ(phone({"release", "200", "165"}).code, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(countInLog("DeleteChannel() iIndex"), 0);
+    ASSERT_EQ(phone({"tap", "200", "60"}).code, 0);
+    ASSERT_TRUE(waitForLog("DeleteChannel() iIndex = 0"));
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);  // Done
+    ASSERT_TRUE(waitScreen("softkey left: Scan"));
+    ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);  // back
+    ASSERT_TRUE(waitScreen("title: FM Radio"));
+
+    exitRadio();
+    EXPECT_EQ(savedFrequencies("Tessaro_Europe1.xml"), (std::vector<int>{9150, 9500, 10110, 10400, 10620, 10750}));
+}
+
+TEST_F(Dialogs, OptionsSwitchToJapanAndBackAndCancelChangesNothing) {
+    ASSERT_EQ(phone({"menu", "Options"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey right: Cancel"));
+    expectScreen("options-portrait");
+    ASSERT_EQ(phone({"tap", "150", "66"}).code, 0);
+    expectScreen("options-list-portrait");
+    ASSERT_EQ(phone({"tap", "150", "191"}).code, 0);  // Japan
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Scan"));
+    EXPECT_NE(pref("Region").find("= 2 "), std::string::npos) << pref("Region");
+    EXPECT_TRUE(waitTuner("band: 2")) << tuner();
+    EXPECT_NE(tuner().find("frequency: 7600"), std::string::npos) << tuner();
+
+    // Cancel after changing the switches and the region leaves the registry as it was.
+    const std::string before = pref("Region") + pref("AlternativeFrequency") + pref("PlayInBackground") +
+                               pref("ResumePlaybackAfterCall");
+    ASSERT_EQ(phone({"menu", "Options"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey right: Cancel"));
+    for (const char* y : {"150", "240", "330"}) ASSERT_EQ(phone({"tap", "130", y}).code, 0);
+    ASSERT_EQ(phone({"tap", "150", "66"}).code, 0);
+    ASSERT_EQ(phone({"tap", "150", "107"}).code, 0);  // USA
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Scan"));
+    EXPECT_EQ(pref("Region") + pref("AlternativeFrequency") + pref("PlayInBackground") + pref("ResumePlaybackAfterCall"),
+              before);
+
+    // Back to Europe, in landscape.
+    ASSERT_EQ(phone({"rotate", "landscape"}).code, 0);
+    ASSERT_EQ(phone({"menu", "Options"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey right: Cancel"));
+    expectScreen("options-landscape");
+    ASSERT_EQ(phone({"tap", "250", "70"}).code, 0);
+    ASSERT_EQ(phone({"tap", "250", "144"}).code, 0);  // Europe
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Scan"));
+    EXPECT_NE(pref("Region").find("= 1 "), std::string::npos) << pref("Region");
+    EXPECT_TRUE(waitTuner("band: 1")) << tuner();
+    exitRadio();
+}
