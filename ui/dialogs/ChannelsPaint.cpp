@@ -53,10 +53,10 @@ bool PenOnDeleteButton(const CHANNELS_LAYOUT& layout, int y) {
     return PtInRect(&rc, pt) != FALSE;
 }
 
-void DrawDeleteButton(HDC hdc, HWND hDlg, const CHANNELS_LAYOUT& layout, int i, int y) {
+void DrawDeleteButton(HDC hdc, HWND hDlg, const CHANNELS_LAYOUT& layout, int i, int y, bool bVisible) {
     const RECT rcDelete = RowBox(layout.rcDelete, y);
     if (!PenOnDeleteButton(layout, y)) {
-        AlphaBlendBitmap(hdc, rcDelete.left, rcDelete.top, kDeleteButton, g_hInstance);
+        if (bVisible) AlphaBlendBitmap(hdc, rcDelete.left, rcDelete.top, kDeleteButton, g_hInstance);
         return;
     }
     if (g_nTouchPhase == TOUCH_RELEASED) {
@@ -104,7 +104,7 @@ void DrawRows(HDC hdc, HWND hDlg, const CHANNELS_LAYOUT& layout, int nScreenWidt
                 DrawBitmap(hdc, layout.ptIcon.x, y + layout.ptIcon.y, g_hChannelBitmaps[nIcon + CHBMP_RADIO_HOT], TRUE);
             }
         }
-        if (g_nChannelsMode == CHANNELS_MODE_DELETE) DrawDeleteButton(hdc, hDlg, layout, i, y);
+        if (g_nChannelsMode == CHANNELS_MODE_DELETE) DrawDeleteButton(hdc, hDlg, layout, i, y, bVisible);
         if (bVisible) {
             MoveToEx(hdc, 0, yBottom, nullptr);
             LineTo(hdc, nScreenWidth, yBottom);
