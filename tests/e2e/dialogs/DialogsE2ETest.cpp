@@ -1,7 +1,7 @@
 // The scan, channel list and options dialogs of the real program, driven as a person
 // would through tessaro-phone, with golden screenshots compared tightly enough that one
 // changed digit fails.
-#include "PhoneSession.h"
+#include "tests/support/PhoneSession.h"
 
 #include "platform/gdi/ImageCodec.h"
 
