@@ -119,18 +119,21 @@ void BM_GlideAndBounceCpu10s(benchmark::State& state) {
     for (auto _ : state) {
         const std::clock_t cpu0 = std::clock();
         const DWORD start = GetTickCount();
-        DWORD lastFlick = start - 1000;
-        while (GetTickCount() - start < 10000) {
-            if (GetTickCount() - lastFlick >= 1000) {
-                lastFlick = GetTickCount();
-                g_fScrollPos = -7000.0f;
-                g_fReleasePos = -7000.0f;
-                g_fLastMoveDelta = -150.0f;
-                SetTimer(hwnd, ID_TIMER_GLIDE, 1, nullptr);
-            }
-            MSG msg;
-            if (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+        constexpr UINT_PTR kFlickTimer = 900;
+        auto flick = [hwnd] {
+            g_fScrollPos = -7000.0f;
+            g_fReleasePos = -7000.0f;
+            g_fLastMoveDelta = -150.0f;
+            SetTimer(hwnd, ID_TIMER_GLIDE, 1, nullptr);
+        };
+        flick();
+        SetTimer(hwnd, kFlickTimer, 1000, nullptr);
+        MSG msg;
+        while (GetTickCount() - start < 10000 && GetMessageW(&msg, nullptr, 0, 0)) {
+            if (msg.message == WM_TIMER && msg.wParam == kFlickTimer) flick();
+            DispatchMessageW(&msg);
         }
+        KillTimer(hwnd, kFlickTimer);
         state.counters["cpu_percent"] = 100.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC / 10.0;
     }
     DestroyWindow(hwnd);
