@@ -133,10 +133,13 @@ std::vector<int> savedFrequencies(const std::string& file) {
 
 class Dialogs : public ::testing::Test {
 protected:
+    virtual const char* air() const { return kAir; }
+    virtual void prepareDevice() {}
     void SetUp() override {
         std::filesystem::remove_all(deviceFolder());
         std::filesystem::create_directories(deviceFolder());
-        std::ofstream(deviceFolder() + "/air.conf") << kAir;
+        std::ofstream(deviceFolder() + "/air.conf") << air();
+        prepareDevice();
         ASSERT_EQ(phone({"rotate", "portrait"}).code, 0);
         radio_ = spawn(bin("tessaro"), {}, {"TESSARO_CLOCK=09:41"});
         ASSERT_GT(radio_.pid, 0);
@@ -156,11 +159,62 @@ protected:
     Child radio_;
 };
 
+// One station near the bottom of the band and a slow tuner: the scan finds it within a few
+// seconds and then seeks for minutes, so the running screen holds still for a screenshot.
+class SlowScan : public Dialogs {
+protected:
+    const char* air() const override { return "threshold 12\nnoise-floor 8\nseek-step-ms 1000\nstation 87.60 58 tone:440\n"; }
+    void prepareDevice() override {
+        // A list with one preset channel and two plain ones.
+        std::filesystem::create_directories(deviceFolder() + "/fs/Windows");
+        std::ofstream(deviceFolder() + "/fs/Windows/Tessaro_Europe1.xml")
+            << "<?xml version='1.0'?><ChannelList>"
+               "<Channel><Frequency>10000</Frequency><Preset>-1</Preset><PresetIndex>1</PresetIndex><Note/></Channel>"
+               "<Channel><Frequency>9000</Frequency><Preset>0</Preset><PresetIndex>0</PresetIndex><Note/></Channel>"
+               "<Channel><Frequency>9500</Frequency><Preset>0</Preset><PresetIndex>0</PresetIndex><Note/></Channel>"
+               "</ChannelList>";
+    }
+};
+
 }  // namespace
+
+TEST_F(SlowScan, RunningScanCountsTheKeptPresetAndStopWaitsForTheStepInFlight) {
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_EQ(phone({"answer", "yes"}).code, 0);
+    ASSERT_TRUE(waitForLog("[2]AddChannel OK", 15000)) << "the preset kept, then 87.6 found";
+    // Each paint of the scan waits 100 ms before it draws: give the repaint time.
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); };
+    settle();
+    // The animation frame moves on its own: the picture is left out of the comparison.
+    expectScreen("scan-running-portrait", {{39, 61 + 26, 201, 189 + 26}});
+    ASSERT_EQ(phone({"rotate", "landscape"}).code, 0);
+    settle();
+    expectScreen("scan-running-landscape", {{16, 24 + 26, 178, 152 + 26}});
+    ASSERT_EQ(phone({"rotate", "portrait"}).code, 0);
+
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);  // Stop
+    ASSERT_TRUE(waitScreen("softkey left: Done (greyed)")) << screen();
+    settle();
+    expectScreen("scan-stopped-portrait");
+    // The seek in flight ends when the tuner is told to cancel it; then Done is usable.
+    bool bDone = false;
+    for (int i = 0; i < 100 && !bDone; ++i) {
+        phone({"ioctl", "CANCEL"});
+        bDone = waitScreen("softkey left: Done\n", 100);
+    }
+    ASSERT_TRUE(bDone) << screen();
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Scan\nsoftkey right: Menu (menu)"));
+    ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);  // back
+    ASSERT_TRUE(waitScreen("title: FM Radio"));
+    exitRadio();
+    EXPECT_EQ(savedFrequencies("Tessaro_Europe1.xml"), (std::vector<int>{8760, 10000}));
+}
 
 TEST_F(Dialogs, ScanFillsTheListWithTheAirsStationsAndTheListTunesAndDeletes) {
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     ASSERT_TRUE(waitScreen("softkey left: Done")) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     expectScreen("scan-finished-portrait");
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     ASSERT_TRUE(waitScreen("softkey left: Scan\nsoftkey right: Menu (menu)"));

@@ -166,3 +166,25 @@ TEST_F(ChannelScroll, RotationDuringAGlideStopsItAtTheTop) {
     EXPECT_EQ(g_fScrollPos, 0.0f);
     Turn(0);
 }
+
+TEST_F(ChannelScroll, FlicksFasterThanAnyFingerEndInsideTheList) {
+    struct Case {
+        int count;
+        int from, to;  // one move of 500 px
+        float rest;    // where the list comes to rest
+    };
+    // 10 000 rows: from -500 the glide goes 1500 px further; 20 rows: back to L = -714;
+    // 6 rows: back to the start; pulled down: back to the start.
+    for (Case c : {Case{10000, 900, 400, -2000.0f}, Case{20, 900, 400, -714.0f}, Case{6, 900, 400, 0.0f},
+                   Case{10000, 300, 800, 0.0f}}) {
+        FillChannels(c.count);
+        DialogHost host(ChannelsMainProc);
+        host.down(100, c.from);
+        host.move(100, c.to);
+        host.up(100, c.to);
+        std::vector<float> seen = run(host, 400);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_NEAR(seen.back(), c.rest, 1.0f) << c.count << " rows, " << c.from << " -> " << c.to;
+        EXPECT_LT(seen.size(), 400u) << "comes to rest";
+    }
+}

@@ -27,8 +27,8 @@ public:
     bool answered() const { return m_bAnswered; }
 
 private:
+    std::atomic<bool> m_bAnswered{false};  // before the thread that sets it
     std::thread m_thread;
-    std::atomic<bool> m_bAnswered{false};
 };
 
 // Turns the screen: 0 portrait, 1 landscape.
