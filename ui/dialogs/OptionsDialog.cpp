@@ -10,8 +10,10 @@
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/WideFormat.h"
+#include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
+#include "settings/SettingsKeys.h"
 #include "settings/TessaroSettings.h"
 #include "ui/dialogs/DialogCommon.h"
 #include "ui/dialogs/OptionsState.h"
@@ -100,8 +102,13 @@ void Options_OnDone(HWND hDlg) {
     g_TessaroSettings.SetAlternativeFrequency(g_dwOptAF);
     g_TessaroDrvInterface.SetAF(g_TessaroSettings.GetAlternativeFrequency());
     // The location shown is 0 while a chosen card is missing; only a choice made here
-    // replaces the stored one, so the card is used again when it comes back.
-    if (g_bOptRecLocationChosen) g_TessaroSettings.SetRecordLocation(g_dwOptRecLocation);
+    // replaces the stored one. Otherwise the stored choice is applied again, so a card
+    // that has come back is used from now on.
+    DWORD dwStored = 0;
+    if (g_bOptRecLocationChosen)
+        g_TessaroSettings.SetRecordLocation(g_dwOptRecLocation);
+    else if (SUCCEEDED(RegistryGetDWORD(HKEY_LOCAL_MACHINE, tessaro::settings::kTessaroKey, L"RecordLocation", &dwStored)))
+        g_TessaroSettings.SetRecordLocation(dwStored);
     wsprintfW(szLine, L"[TESSARO APP]  Options_OnCommand :: ID_MENU_DONE dwRegion = %d \r\n",
               static_cast<int>(g_TessaroSettings.GetRegion()));
     OutputDebugStringW(szLine);

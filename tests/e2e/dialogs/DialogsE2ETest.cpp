@@ -288,3 +288,70 @@ TEST_F(Dialogs, OptionsSwitchToJapanAndBackAndCancelChangesNothing) {
     EXPECT_TRUE(waitTuner("band: 1")) << tuner();
     exitRadio();
 }
+
+TEST_F(Dialogs, MenuRebuildsItsOutputItemAndGreysItWhileTheRadioIsOff) {
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    EXPECT_NE(screen().find("menu item: Speaker on\nmenu item: Record\n"), std::string::npos) << screen();
+    ASSERT_EQ(phone({"menu", "Speaker on"}).code, 0);
+    EXPECT_TRUE(waitTuner("output: loudspeaker")) << tuner();
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    EXPECT_NE(screen().find("menu item: Speaker off\n"), std::string::npos) << screen();
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+
+    ASSERT_EQ(phone({"send", "off"}).code, 0);
+    EXPECT_TRUE(waitTuner("power off")) << tuner();
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    const std::string s = screen();
+    EXPECT_NE(s.find("menu item: Speaker off (greyed)\nmenu item: Record (greyed)\nmenu item: Channel List\n"),
+              std::string::npos)
+        << s;
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    // Scan with the radio off opens nothing.
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(screen().find("title: FM Radio\nsoftkey left: Scan"), std::string::npos) << screen();
+    EXPECT_EQ(countInLog("ScanMainProc return"), 0);
+}
+
+// The "objects:" line of the screen summary: kernel handles, GDI objects, windows, timers.
+std::string objects() {
+    std::string s = screen();
+    std::size_t at = s.find("objects:");
+    return at == std::string::npos ? std::string() : s.substr(at, s.find('\n', at) - at);
+}
+
+TEST_F(Dialogs, OpeningAndClosingEachDialogLeavesNoHandleBitmapFontOrTimerBehind) {
+    auto channels = [] {
+        ASSERT_EQ(phone({"menu", "Channel List"}).code, 0);
+        ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);
+    };
+    auto options = [] {
+        ASSERT_EQ(phone({"menu", "Options"}).code, 0);
+        ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    };
+    // The first scan meets an empty list and asks nothing; later ones ask.
+    auto scan = [](bool bAsks) {
+        ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+        if (bAsks) {
+            ASSERT_EQ(phone({"answer", "yes"}).code, 0);
+        }
+        ASSERT_TRUE(waitScreen("softkey left: Done\n"));
+        ASSERT_EQ(phone({"softkey", "left"}).code, 0);  // Done, then the channel list
+        ASSERT_TRUE(waitScreen("softkey right: Menu (menu)"));
+        ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);
+        ASSERT_TRUE(waitScreen("title: FM Radio"));
+    };
+    // Warm-up: the first message box makes what the shell keeps for every later one.
+    channels();
+    options();
+    scan(false);
+    scan(true);
+    const std::string before = objects();
+    ASSERT_FALSE(before.empty()) << screen();
+    for (int i = 0; i < 100; ++i) channels();
+    EXPECT_EQ(objects(), before) << "channel list";
+    for (int i = 0; i < 100; ++i) options();
+    EXPECT_EQ(objects(), before) << "options";
+    for (int i = 0; i < 5; ++i) scan(true);
+    EXPECT_EQ(objects(), before) << "scan";
+}
