@@ -211,6 +211,30 @@ TEST_F(SlowScan, RunningScanCountsTheKeptPresetAndStopWaitsForTheStepInFlight) {
     EXPECT_EQ(savedFrequencies("Tessaro_Europe1.xml"), (std::vector<int>{8760, 10000}));
 }
 
+// The power switch stops a running scan with the stop request a call makes.
+TEST_F(SlowScan, RadioOffDuringTheScanStopsItAndTheDialogStaysOnTheFinishedText) {
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_EQ(phone({"answer", "yes"}).code, 0);
+    ASSERT_TRUE(waitForLog("[2]AddChannel OK", 15000));
+    ASSERT_EQ(phone({"send", "off"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Done")) << screen();
+    bool bDone = false;
+    for (int i = 0; i < 100 && !bDone; ++i) {
+        phone({"ioctl", "CANCEL"});
+        bDone = waitScreen("softkey left: Done\n", 100);
+    }
+    ASSERT_TRUE(bDone) << screen();
+    EXPECT_TRUE(waitTuner("power off")) << tuner();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    expectScreen("scan-stop-request-portrait");  // no picture after a stop request
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey right: Menu (menu)"));
+    ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);
+    ASSERT_TRUE(waitScreen("title: FM Radio"));
+    exitRadio();
+    EXPECT_EQ(savedFrequencies("Tessaro_Europe1.xml"), (std::vector<int>{8760, 10000}));
+}
+
 TEST_F(Dialogs, ScanFillsTheListWithTheAirsStationsAndTheListTunesAndDeletes) {
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     ASSERT_TRUE(waitScreen("softkey left: Done")) << screen();
