@@ -205,6 +205,15 @@ TEST_F(SlowScan, RunningScanCountsTheKeptPresetAndStopWaitsForTheStepInFlight) {
     ASSERT_TRUE(bDone) << screen();
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     ASSERT_TRUE(waitScreen("softkey left: Scan\nsoftkey right: Menu (menu)"));
+    expectScreen("channels-short-portrait");  // two rows: no scroll bar
+    // Turning the screen with the pop-up open: the list is laid out again, the pop-up stays
+    // open and closes with its key.
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    ASSERT_EQ(phone({"rotate", "landscape"}).code, 0);
+    ASSERT_TRUE(waitScreen("menu item: Delete mode")) << screen();
+    ASSERT_EQ(phone({"rotate", "portrait"}).code, 0);
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    ASSERT_EQ(screen().find("menu item:"), std::string::npos) << screen();
     ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);  // back
     ASSERT_TRUE(waitScreen("title: FM Radio"));
     exitRadio();
