@@ -88,7 +88,7 @@ void Channels_StopMotionTimers(HWND hDlg) {
 
 void Channels_OnLButtonDown(HWND hDlg, int x, int y) {
     g_bKeyScrolled = FALSE;
-    g_bPenDown = TRUE;
+    g_bChannelsPenDown = TRUE;
     SetCapture(hDlg);
     pt = {x, y};
     g_nTouchPhase = TOUCH_PRESSED;
@@ -104,7 +104,7 @@ void Channels_OnLButtonDown(HWND hDlg, int x, int y) {
 }
 
 void Channels_OnMouseMove(HWND hDlg, int x, int y) {
-    if (!g_bPenDown) return;
+    if (!g_bChannelsPenDown) return;
     g_nTouchPhase = TOUCH_MOVING;
     int yList = y;
     if (static_cast<unsigned>(y) > kOffScreenY) {
@@ -125,7 +125,7 @@ void Channels_OnMouseMove(HWND hDlg, int x, int y) {
 }
 
 void Channels_OnLButtonUp(HWND hDlg, int x, int y) {
-    g_bPenDown = FALSE;
+    g_bChannelsPenDown = FALSE;
     ReleaseCapture();
     pt = {x, y};
     const int nDrag = y - g_nPenDownY;
@@ -159,13 +159,13 @@ void Channels_OnLButtonUp(HWND hDlg, int x, int y) {
     ReleaseCheck(hDlg);
 }
 
-void Channels_OnKeyDown(HWND, UINT) { g_bPenDown = TRUE; }
+void Channels_OnKeyDown(HWND, UINT) { g_bChannelsPenDown = TRUE; }
 
 void Channels_OnKeyUp(HWND hDlg, UINT nKey) {
     WCHAR szLine[80];
     wsprintfW(szLine, L"[TESSARO APP] Channels_OnKeyUp() wParam = 0x%lx \r\n", static_cast<unsigned long>(nKey));
     OutputDebugStringW(szLine);
-    g_bPenDown = FALSE;
+    g_bChannelsPenDown = FALSE;
     if (nKey != VK_UP && nKey != VK_DOWN) return;
     const LONG n = Count();
     if (n == 0) {

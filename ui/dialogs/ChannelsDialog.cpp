@@ -26,7 +26,7 @@ int g_nChannelsMode = CHANNELS_MODE_NORMAL;
 float g_fScrollPos = 0.0f;
 int g_nSelectedRow = 0;
 POINT pt = {0, 0};
-BOOL g_bPenDown = FALSE;
+BOOL g_bChannelsPenDown = FALSE;
 BOOL g_bKeyScrolled = FALSE;
 int g_nTouchPhase = TOUCH_RELEASED;
 float g_fLastMoveDelta = 0.0f;
@@ -62,7 +62,7 @@ void Channels_OnInitDialog(HWND hDlg) {
     g_nSelectedRow = 0;
     g_nChannelsMode = CHANNELS_MODE_NORMAL;
     // A gesture of an earlier opening must not act on this one.
-    g_bPenDown = FALSE;
+    g_bChannelsPenDown = FALSE;
     g_bKeyScrolled = FALSE;
     pt = {0, 0};
     g_nTouchPhase = TOUCH_DELETED;
@@ -100,7 +100,7 @@ void Channels_OnSettingChange(HWND hDlg) {
     g_fLastStep = 0.0f;
     pt = {0, 0};
     g_nTouchPhase = TOUCH_DELETED;
-    g_bPenDown = FALSE;
+    g_bChannelsPenDown = FALSE;
     ReleaseCapture();
     WCHAR szLine[96];
     wsprintfW(szLine, L"[TESSARO APP] Channels_OnSettingChange :: g_nDisplayMode = %d  \r\n", g_nDisplayMode.load());

@@ -88,7 +88,7 @@ void DrawRows(HDC hdc, HWND hDlg, const CHANNELS_LAYOUT& layout, int nScreenWidt
         LineTo(hdc, nScreenWidth, layout.nListTop + nScroll);
         WCHAR szFrequency[32];
         FormatFrequency(info.dwFrequency, szFrequency);
-        if (!g_bKeyScrolled && g_bPenDown && pt.y > layout.nListTop) {
+        if (!g_bKeyScrolled && g_bChannelsPenDown && pt.y > layout.nListTop) {
             RECT rcHit = RowBox(layout.rcHit, y);
             if (PtInRect(&rcHit, pt)) g_nSelectedRow = i;
         }

@@ -78,7 +78,8 @@ extern int g_nChannelsMode;
 extern float g_fScrollPos;
 extern int g_nSelectedRow;
 extern POINT pt;
-extern BOOL g_bPenDown;
+// The list's own pen-down flag (the main screen keeps a g_bPenDown of its own).
+extern BOOL g_bChannelsPenDown;
 extern BOOL g_bKeyScrolled;
 extern int g_nTouchPhase;
 extern float g_fLastMoveDelta;
