@@ -15,6 +15,18 @@ namespace {
 
 std::atomic<unsigned> g_busyTimeoutMs{2000};
 
+// The write-ahead log. SQLite's own checkpoint after a commit is passive: with writers
+// and readers of several processes always somewhere in the log it never reaches the end,
+// the log is never restarted and grows without bound. Instead, a commit that leaves the
+// log past kCheckpointPages restarts it (RESTART: waits briefly for the readers to move
+// on and holds the other writers meanwhile). A checkpoint that cannot finish, because a
+// reader stays put, is tried again only after kCheckpointRetryPages more, so writes do
+// not pay the wait every time. The size limit trims a log restarted in any other way.
+constexpr int kCheckpointPages = 1000;
+constexpr int kCheckpointRetryPages = 250;
+constexpr unsigned kCheckpointWaitMs = 100;
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=4194304";
+
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS registry_values("
     " root INTEGER NOT NULL, key_fold TEXT NOT NULL, name_fold TEXT NOT NULL,"
@@ -63,9 +75,23 @@ int busyHandler(void* self, int attempt) {
     auto* connection = static_cast<Connection*>(self);
     const std::int64_t now = steadyMicros();
     if (attempt == 0) connection->busySinceUs_ = now;
-    if (now - connection->busySinceUs_ >= static_cast<std::int64_t>(g_busyTimeoutMs.load()) * 1000) return 0;
+    const unsigned limitMs = connection->checkpointing_ ? kCheckpointWaitMs : g_busyTimeoutMs.load();
+    if (now - connection->busySinceUs_ >= static_cast<std::int64_t>(limitMs) * 1000) return 0;
     pause(std::chrono::microseconds(attempt < 10 ? 50 : attempt < 50 ? 250 : 1000));
     return 1;
+}
+
+// Called after every commit of this connection, outside any transaction.
+int walCommitted(void* self, sqlite3* db, const char* name, int pages) {
+    auto* connection = static_cast<Connection*>(self);
+    if (pages < connection->nextCheckpointPages_) return SQLITE_OK;
+    connection->checkpointing_ = true;
+    int logPages = 0, done = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, &logPages, &done);
+    connection->checkpointing_ = false;
+    connection->nextCheckpointPages_ = rc == SQLITE_OK ? kCheckpointPages : pages + kCheckpointRetryPages;
+    // The commit itself has succeeded whatever the checkpoint did.
+    return SQLITE_OK;
 }
 
 void setBusyTimeoutMs(unsigned ms) { g_busyTimeoutMs.store(ms); }
@@ -210,6 +236,9 @@ HRESULT Connection::setUp() {
     // Committed writes survive a crash of any program (kill -9); only a power cut of the
     // host could lose the last ones.
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    if ((rc = sqlite3_exec(db_, kJournalSizeLimit, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    nextCheckpointPages_ = kCheckpointPages;
+    sqlite3_wal_hook(db_, walCommitted, this);
 
     // Create the tables only when missing, so that a registry another program holds
     // locked can still be read.

@@ -89,8 +89,12 @@ private:
     std::array<sqlite3_stmt*, static_cast<std::size_t>(Sql::Count)> statements_{};
     // State of the busy handler's current wait.
     std::int64_t busySinceUs_ = 0;
+    bool checkpointing_ = false;
+    // WAL size (pages) at which this connection next tries to empty the log.
+    int nextCheckpointPages_ = 0;
     bool broken_ = false;
     friend int busyHandler(void*, int);
+    friend int walCommitted(void*, sqlite3*, const char*, int);
 };
 
 // Rolls back on scope exit unless committed.

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using namespace tessaro::registry::testing;
 
@@ -81,6 +84,67 @@ TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
     for (std::size_t i = 1; i < seen.size(); ++i) ASSERT_EQ(*seen[i].number, *seen[i - 1].number + 1);
     const auto all = Inbox::instance().waitFor(tag, kWrites - *seen.front().number + 1);
     EXPECT_EQ(*all.back().number, static_cast<DWORD>(kWrites));
+    RegistryCloseNotification(h);
+    tessaro::device::setFolder(previous);
+}
+
+TEST(RegistryProcesses, TheLogStaysSmallUnderFourWritersAndAWatcher) {
+    // Four processes write and read back as fast as they can while this one is notified of
+    // one of them: the write-ahead log is emptied as it goes, not left to grow.
+    const fs::path previous = device();
+    const fs::path fresh = previous / "hammer";
+    fs::remove_all(fresh);
+    fs::create_directories(fresh);
+    tessaro::device::setFolder(fresh);
+    ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, L"Hammer\\Writer0", L"Count", 0), S_OK);
+    const DWORD tag = nextTag();
+    HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, L"Hammer\\Writer0", L"Count", 0xFFFFFFFFu, tag);
+    ASSERT_NE(h, nullptr);
+
+    constexpr int kWriters = 4;
+    constexpr int kWrites = 5000;
+    const fs::path wal = fresh / "registry.db-wal";
+    std::atomic<bool> done{false};
+    std::uintmax_t largest = 0;
+    std::thread sampler([&] {
+        while (!done) {
+            std::error_code ec;
+            const auto size = fs::file_size(wal, ec);
+            if (!ec) largest = std::max(largest, size);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    {
+        std::vector<std::unique_ptr<RegistryPeer>> writers;
+        for (int i = 0; i < kWriters; ++i)
+            writers.push_back(std::make_unique<RegistryPeer>(
+                std::vector<std::string>{"write-many", "Hammer\\Writer" + std::to_string(i), "Count",
+                                         std::to_string(kWrites)},
+                fresh));
+        for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0) << writer->errors();
+    }
+    done = true;
+    sampler.join();
+
+    constexpr std::uintmax_t kMiB = 1024 * 1024;
+    EXPECT_LE(largest, 16 * kMiB) << "while writing";
+    std::error_code ec;
+    EXPECT_LE(fs::file_size(wal, ec), 8 * kMiB) << "after the writers ended";
+    // Nothing was lost on the way: the watcher heard the last write.
+    const auto heardLast = [&] {
+        const auto seen = Inbox::instance().of(tag);
+        return !seen.empty() && seen.back().number == static_cast<DWORD>(kWrites);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!heardLast() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(heardLast());
+    for (int i = 0; i < kWriters; ++i) {
+        DWORD value = 0;
+        const std::wstring key = L"Hammer\\Writer" + std::to_wstring(i);
+        EXPECT_EQ(RegistryGetDWORD(HKEY_LOCAL_MACHINE, key.c_str(), L"Count", &value), S_OK);
+        EXPECT_EQ(value, static_cast<DWORD>(kWrites)) << "writer " << i;
+    }
     RegistryCloseNotification(h);
     tessaro::device::setFolder(previous);
 }
