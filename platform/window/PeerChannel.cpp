@@ -1,12 +1,14 @@
 // The program's socket: a listener thread accepts same-user peers and serves one frame
 // per connection; and the client side that every other call here uses.
 #include "platform/window/PeerChannel.h"
+#include "platform/window/ProgramLife.h"
 
 #include "platform/base/DeviceFolder.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/WindowSystem.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <cerrno>
 #include <thread>
@@ -24,7 +26,19 @@ using namespace peer;
 
 std::mutex g_handlerMutex;
 PeerRequestHandler g_handler;
-std::atomic<int> g_connections{0};
+// Connections being served. At the limit the listener stops accepting: the next peers
+// wait in the socket's backlog and are answered when a slot frees (an idle peer is cut
+// off at its frame deadline), instead of being turned away as if nobody were here.
+// Never destroyed: detached connection threads may still use it while the process ends.
+struct ConnectionSlots {
+    std::mutex mutex;
+    std::condition_variable freed;
+    int used = 0;
+};
+ConnectionSlots& slots() {
+    static ConnectionSlots* instance = new ConnectionSlots();
+    return *instance;
+}
 constexpr int kMaxConnections = 16;
 
 sockaddr_un addressOf(DWORD pid, bool& ok) {
@@ -174,7 +188,11 @@ void serveConnection(int fd) {
             writeFrame(fd, static_cast<std::uint16_t>(kind | kReplyBit), reply);
     }
     ::close(fd);
-    --g_connections;
+    {
+        std::lock_guard g(slots().mutex);
+        --slots().used;
+    }
+    slots().freed.notify_one();
 }
 
 void removeOwnSocket() {
@@ -182,6 +200,7 @@ void removeOwnSocket() {
     std::error_code ec;
     std::filesystem::remove(runFolder() / (std::to_string(::getpid()) + ".sock"), ec);
     removeDirectoryEntries();
+    releaseLifeLock();
 }
 
 }  // namespace
@@ -203,6 +222,9 @@ bool allowsRemoteMessage(UINT msg) {
 void ensurePeerListener() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The lock comes first: whoever sees the socket or the listing can tell whether
+        // this program still runs.
+        if (!holdLifeLock()) return;
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return;
         bool ok;
@@ -221,8 +243,17 @@ void ensurePeerListener() {
         std::at_quick_exit(removeOwnSocket);
         std::thread([fd] {
             for (;;) {
+                {
+                    std::unique_lock g(slots().mutex);
+                    slots().freed.wait(g, [] { return slots().used < kMaxConnections; });
+                    ++slots().used;
+                }
                 int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (c < 0) {
+                    {
+                        std::lock_guard g(slots().mutex);
+                        --slots().used;
+                    }
                     if (errno == EINTR || errno == ECONNABORTED) continue;
                     if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                         ::usleep(10000);
@@ -230,11 +261,6 @@ void ensurePeerListener() {
                     }
                     return;
                 }
-                if (g_connections.load() >= kMaxConnections) {
-                    ::close(c);
-                    continue;
-                }
-                ++g_connections;
                 std::thread(serveConnection, c).detach();
             }
         }).detach();
@@ -247,6 +273,10 @@ std::optional<std::string> peerRequest(DWORD pid, std::uint16_t kind, const std:
     if (!ok) return std::nullopt;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::nullopt;
+    // A program that is not accepting (stopped, or all its slots taken) keeps a connect
+    // waiting in its backlog: the wait ends with the request's time limit.
+    timeval limit{static_cast<time_t>(timeoutMs / 1000), static_cast<suseconds_t>((timeoutMs % 1000) * 1000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::optional<std::string> result;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && samePeerUser(fd) &&
         writeFrame(fd, kind, payload)) {

@@ -1,10 +1,11 @@
 // The window directory under run/: each program lists its top-level windows in
 // <pid>.windows (one "handle<TAB>class<TAB>title" line each, UTF-8), replaced whole on
-// every change. A listing is believed only while its program answers on its socket; the
-// files of a program that has gone are removed by whoever finds them.
+// every change. A listing is believed while its program holds its life lock
+// (ProgramLife.h); the files of a program that has gone are removed by whoever finds them.
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 #include "platform/window/PeerChannel.h"
+#include "platform/window/ProgramLife.h"
 #include "platform/window/WindowSystem.h"
 
 #include <algorithm>
@@ -59,19 +60,6 @@ void writeAtomically(const fs::path& path, const std::string& text) {
     fs::rename(tmp, path, ec);
 }
 
-// A program is running when it answers a ping on its socket with its own pid.
-bool answers(DWORD pid) {
-    auto reply = peerRequest(pid, peer::kPing, {}, 1000);
-    std::uint32_t got = 0;
-    return reply && peer::unpack(*reply, got) && got == pid;
-}
-
-void removeStale(DWORD pid) {
-    std::error_code ec;
-    fs::remove(runFolder() / (std::to_string(pid) + ".windows"), ec);
-    fs::remove(runFolder() / (std::to_string(pid) + ".sock"), ec);
-}
-
 std::vector<DirectoryEntry> parseListing(DWORD pid, const fs::path& file) {
     std::vector<DirectoryEntry> out;
     std::ifstream in(file, std::ios::binary);
@@ -106,7 +94,7 @@ std::vector<DWORD> listedPrograms() {
         auto dot = name.find('.');
         if (dot == std::string::npos || dot == 0) continue;
         std::string ext = name.substr(dot);
-        if (ext != ".sock" && ext != ".windows") continue;
+        if (ext != ".sock" && ext != ".windows" && ext != ".alive") continue;
         std::string digits = name.substr(0, dot);
         if (!std::all_of(digits.begin(), digits.end(), ::isdigit) || digits.size() > 9) continue;
         DWORD pid = static_cast<DWORD>(std::stoul(digits));
@@ -145,8 +133,9 @@ std::vector<DWORD> runningPrograms() {
             live.push_back(pid);
             continue;
         }
-        if (answers(pid)) live.push_back(pid);
-        else removeStale(pid);
+        // A program that is only slow to answer is still running; one that is gone
+        // leaves its files to be removed here.
+        if (programAlive(pid) || !removeIfGone(pid)) live.push_back(pid);
     }
     return live;
 }
@@ -160,7 +149,7 @@ bool remoteWindowExists(HWND hwnd) {
     bool listed = false;
     for (auto& e : publishedWindows(pid))
         if (e.hwnd == normalise(hwnd)) listed = true;
-    return listed && answers(pid);
+    return listed && programAlive(pid);
 }
 
 std::optional<DWORD> foregroundProgram() {
@@ -168,7 +157,7 @@ std::optional<DWORD> foregroundProgram() {
     unsigned long pid = 0;
     if (!(in >> pid) || pid == 0 || pid > 0xFFFFFFFFul) return std::nullopt;
     DWORD p = static_cast<DWORD>(pid);
-    if (p != static_cast<DWORD>(::getpid()) && !answers(p)) return std::nullopt;
+    if (!programAlive(p)) return std::nullopt;
     return p;
 }
 

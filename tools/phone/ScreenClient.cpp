@@ -1,6 +1,7 @@
 #include "tools/phone/ScreenClient.h"
 
 #include "platform/window/PeerChannel.h"
+#include "platform/window/ProgramLife.h"
 #include "tools/phone/Command.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ std::string askScreen(std::uint16_t kind, const std::string& payload) {
     auto reply = window::peerRequest(pid, kind, payload, 15000);
     if (!reply) {
         // A program that ended while it handled the input (an Exit command) took it.
-        if (!window::peerRequest(pid, window::peer::kPing, {}, 1000)) return {};
+        if (!window::programAlive(pid)) return {};
         throw CommandFailed{"the program in front (process " + std::to_string(pid) + ") did not answer"};
     }
     std::uint32_t status = 0;

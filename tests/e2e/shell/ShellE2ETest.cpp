@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <signal.h>
+
 using namespace e2e;
 
 namespace {
@@ -252,4 +254,27 @@ TEST_F(ShellDemo, ControlMessagesAndTheAlarmWindowCrossProcesses) {
     EXPECT_NE(send.err.find("not running"), std::string::npos) << send.err;
     EXPECT_EQ(phone({"tap", "10", "10"}).code, 1);
     EXPECT_EQ(phone({"wait-window", "ShellDemo", "--timeout", "100"}).code, 1);
+}
+
+TEST_F(ShellDemo, AStoppedProgramIsStillThereAndAKilledOneIsCleanedUp) {
+    // Stopped (a debugger, a busy second): it is not answering, but it still runs, so the
+    // others still find its window and reach it once it goes on.
+    const std::string pid = std::to_string(demo_.pid);
+    ASSERT_EQ(::kill(demo_.pid, SIGSTOP), 0);
+    e2e::Run found = phone({"wait-window", "ShellDemo", "--timeout", "3000"});
+    EXPECT_EQ(found.code, 0) << found.err;
+    ASSERT_EQ(::kill(demo_.pid, SIGCONT), 0);
+    EXPECT_NE(screen().find("title: Shell demo"), std::string::npos);
+    EXPECT_EQ(phone({"send", "seekup"}).code, 0);
+    EXPECT_TRUE(waitForLog("radio message 0x8068"));
+
+    // Killed: its listing is removed at the next look.
+    const std::filesystem::path run = deviceFolder() + "/run";
+    ASSERT_TRUE(std::filesystem::exists(run / (pid + ".windows")));
+    ::kill(demo_.pid, SIGKILL);
+    demo_.wait(5000);
+    EXPECT_EQ(phone({"wait-window", "ShellDemo", "--gone", "--timeout", "3000"}).code, 0);
+    for (const char* ext : {".windows", ".sock", ".alive"})
+        EXPECT_FALSE(std::filesystem::exists(run / (pid + ext))) << ext;
+    EXPECT_EQ(phone({"screen"}).code, 1);
 }

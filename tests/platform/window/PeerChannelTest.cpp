@@ -156,6 +156,20 @@ TEST(PeerChannel, ADirectoryLeftByACrashedProgramIsRemovedNotBelieved) {
     EXPECT_TRUE(found);
 }
 
+TEST(PeerChannel, ABusyProgramIsAnsweredLateNotTurnedAway) {
+    // Every slot is taken by peers that say nothing: the next request waits for one of
+    // them to be cut off, and is answered.
+    Fixture f;
+    f.window(L"busy");
+    std::vector<int> idle;
+    for (int i = 0; i < 16; ++i) idle.push_back(connectTo(ownSocket()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto ping = peerRequest(me(), peer::kPing, {}, 5000);
+    std::uint32_t pid = 0;
+    EXPECT_TRUE(ping && peer::unpack(*ping, pid) && pid == me());
+    for (int fd : idle) ::close(fd);
+}
+
 TEST(PeerChannel, APeerOfAnotherUserIsTurnedAway) {
     Fixture f;
     f.window(L"peer");
