@@ -2,12 +2,20 @@
 // (TESSARO_SCALE, default 2) and turns the mouse into the pen and the keyboard into the
 // phone's keys (arrows, Enter, F1/F2 the soft keys). With no display it runs headless on
 // SDL's offscreen driver and says so once.
+//
+// At rest the thread sleeps: it wakes only for input, a changed screen or the clock's next
+// minute. On a desktop display SDL's own wait sleeps in the kernel; the offscreen and dummy
+// drivers have no such wait (SDL would poll every millisecond), so there the thread waits
+// on its own condition variable, which markDirty() signals.
 #include "platform/shell/ShellInput.h"
 #include "platform/shell/ShellState.h"
 
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -19,6 +27,26 @@ namespace {
 
 std::atomic<bool> g_running{false};
 std::atomic<Uint32> g_wakeEvent{0};
+// True when SDL_WaitEventTimeout sleeps until an event (the desktop drivers).
+std::atomic<bool> g_sdlWaits{false};
+// Never destroyed: the display thread may still wait on it while the process ends.
+struct Wake {
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool pending = false;
+};
+Wake& wake() {
+    static Wake* instance = new Wake();
+    return *instance;
+}
+
+// Milliseconds until the clock in the top bar shows the next minute (a little after, so
+// the new minute is read).
+int msToNextMinute() {
+    using namespace std::chrono;
+    const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<int>(60000 - now % 60000) + 20;
+}
 
 int vkOf(SDL_Keycode k) {
     switch (k) {
@@ -74,43 +102,45 @@ void displayLoop() {
         if (win) SDL_DestroyWindow(win);
         return;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    g_sdlWaits = name == "x11" || name == "wayland";
     g_running = true;
     std::uint64_t shown = 0;
     std::wstring lastClock = clockText();
     bool penDownNow = false;
+    auto handle = [&](const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT: closeProgram(); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                penDownNow = true;
+                penDown(e.button.x / scale, e.button.y / scale);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (penDownNow) penMove(e.motion.x / scale, e.motion.y / scale);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && penDownNow) {
+                penDownNow = false;
+                penUp(e.button.x / scale, e.button.y / scale);
+            }
+            break;
+        case SDL_KEYDOWN:
+            // The phone's own auto-repeat runs in the shell; SDL's is ignored.
+            if (!e.key.repeat)
+                if (int vk = vkOf(e.key.keysym.sym)) keyDown(vk);
+            break;
+        case SDL_KEYUP:
+            if (int vk = vkOf(e.key.keysym.sym)) keyUp(vk);
+            break;
+        default: break;
+        }
+    };
     for (;;) {
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 250)) {
-            do {
-                switch (e.type) {
-                case SDL_QUIT: closeProgram(); break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT) {
-                        penDownNow = true;
-                        penDown(e.button.x / scale, e.button.y / scale);
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (penDownNow) penMove(e.motion.x / scale, e.motion.y / scale);
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && penDownNow) {
-                        penDownNow = false;
-                        penUp(e.button.x / scale, e.button.y / scale);
-                    }
-                    break;
-                case SDL_KEYDOWN:
-                    // The phone's own auto-repeat runs in the shell; SDL's is ignored.
-                    if (!e.key.repeat)
-                        if (int vk = vkOf(e.key.keysym.sym)) keyDown(vk);
-                    break;
-                case SDL_KEYUP:
-                    if (int vk = vkOf(e.key.keysym.sym)) keyUp(vk);
-                    break;
-                default: break;
-                }
-            } while (SDL_PollEvent(&e));
-        }
+        while (SDL_PollEvent(&e)) handle(e);
         // The top bar's clock turns over by itself.
         std::wstring clock = clockText();
         if (clock != lastClock) {
@@ -118,7 +148,19 @@ void displayLoop() {
             markDirty();
         }
         std::uint64_t now = dirtyCount();
-        if (now == shown) continue;
+        if (now == shown) {
+            // Nothing to show: sleep until something happens. A change marked after the
+            // look above has already signalled the wait, so it is not slept through.
+            if (g_sdlWaits) {
+                if (SDL_WaitEventTimeout(&e, msToNextMinute())) handle(e);
+            } else {
+                Wake& w = wake();
+                std::unique_lock g(w.mutex);
+                w.condition.wait_for(g, std::chrono::milliseconds(msToNextMinute()), [&w] { return w.pending; });
+                w.pending = false;
+            }
+            continue;
+        }
         shown = now;
         Surface s = compose();
         if (s.width() != w || s.height() != h) {
@@ -147,8 +189,18 @@ int displayScale() {
 }
 
 void wakeDisplay() {
+    if (!g_running) return;  // the loop looks at the screen before its first wait
+    if (!g_sdlWaits) {
+        Wake& w = wake();
+        {
+            std::lock_guard g(w.mutex);
+            w.pending = true;
+        }
+        w.condition.notify_one();
+        return;
+    }
     Uint32 type = g_wakeEvent.load();
-    if (!g_running || !type) return;
+    if (!type) return;
     SDL_Event e{};
     e.type = type;
     SDL_PushEvent(&e);

@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <thread>
 
 #include <signal.h>
+#include <unistd.h>
 
 using namespace e2e;
 
@@ -75,6 +78,21 @@ void expectScreen(const std::string& name) {
         }
     EXPECT_LE(differ, blocks / 100) << name << " differs from its golden in " << differ << " of " << blocks
                                     << " blocks; see " << shot;
+}
+
+// CPU time (user + system) the process has used so far, in milliseconds.
+long cpuMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    // After the name: state is field 3, utime 14 and stime 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return (utime + stime) * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
 std::string screen() {
@@ -277,4 +295,17 @@ TEST_F(ShellDemo, AStoppedProgramIsStillThereAndAKilledOneIsCleanedUp) {
     for (const char* ext : {".windows", ".sock", ".alive"})
         EXPECT_FALSE(std::filesystem::exists(run / (pid + ext))) << ext;
     EXPECT_EQ(phone({"screen"}).code, 1);
+}
+
+TEST_F(ShellDemo, AProgramAtRestCostsNextToNothing) {
+    // Nothing moves on screen and nobody touches it: the display thread sleeps.
+    ASSERT_NE(screen().find("title: Shell demo"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long before = cpuMs(demo_.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const long used = cpuMs(demo_.pid) - before;
+    EXPECT_LE(used, 20) << "ms of CPU in 4 s at rest";
+    // And it still wakes for what it must show.
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    EXPECT_NE(screen().find("menu item: Opened"), std::string::npos);
 }
