@@ -3,9 +3,15 @@
 #include "platform/kernel/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessaro::fmr {
 namespace {
@@ -50,6 +56,59 @@ station 105.90 47 chord:196 LOUNGE
 station 107.50 40 arpeggio:349 NIGHT
 station 107.90 33 tone:698 EDGE
 )";
+
+// The largest air.conf read: the default air is under 2 KiB, a crowded band a few.
+constexpr std::size_t kMaxAirBytes = 1024 * 1024;
+// Offending text quoted in an error: at most this many characters, escaped.
+constexpr std::size_t kQuotedChars = 32;
+constexpr std::size_t kMaxNameChars = 64;
+
+// Length of the UTF-8 sequence at s[i] when it is well formed (and not a C1 control),
+// else 0.
+std::size_t printableSequence(std::string_view s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (lead >= 0xF5) length = 0;
+    if (length == 0 || i + length > s.size()) return 0;
+    char32_t cp = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp < 0xA0) return 0;
+    return length;
+}
+
+// 'text' as an error message shows it: quoted, control and malformed bytes as \xNN, cut
+// after kQuotedChars characters.
+std::string quote(std::string_view text) {
+    std::string out = "'";
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < text.size(); ++shown) {
+        if (shown == kQuotedChars) {
+            out += "...";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            if (c == '\\' || c == '\'') out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (const std::size_t length = printableSequence(text, i)) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+            ++i;
+        }
+    }
+    return out + "'";
+}
 
 std::string trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r");
@@ -155,8 +214,8 @@ AirResult parseAir(std::string_view text) {
             int value = 0;
             const int high = keyword == "seek-step-ms" ? 1000 : 100;
             if (!parseInt(word, 0, high, &value))
-                return fail("'" + keyword + "' needs a whole number from 0 to " + std::to_string(high) + ", not '" +
-                            word + "'");
+                return fail("'" + keyword + "' needs a whole number from 0 to " + std::to_string(high) + ", not " +
+                            quote(word));
             if (keyword == "threshold") air.threshold = value;
             else if (keyword == "noise-floor") air.noiseFloor = value;
             else air.seekStepMs = static_cast<unsigned>(value);
@@ -164,24 +223,25 @@ AirResult parseAir(std::string_view text) {
             Station station;
             const std::string mhz = nextWord(rest);
             if (!parseMHz(mhz, &station.frequency))
-                return fail("station frequency must be in MHz from 64 to 110 with at most two decimals, not '" +
-                            mhz + "'");
+                return fail("station frequency must be in MHz from 64 to 110 with at most two decimals, not " +
+                            quote(mhz));
             const std::string signal = nextWord(rest);
             if (!parseInt(signal, 0, 100, &station.signal))
-                return fail("station signal must be a whole number from 0 to 100, not '" + signal + "'");
+                return fail("station signal must be a whole number from 0 to 100, not " + quote(signal));
             const std::string sound = nextWord(rest);
             if (!parseSound(sound, &station.sound))
-                return fail("unknown sound '" + sound +
-                            "' (use noise, or tone, chord, arpeggio, pulse or talk with :HZ from 50 to 5000)");
+                return fail("unknown sound " + quote(sound) +
+                            " (use noise, or tone, chord, arpeggio, pulse or talk with :HZ from 50 to 5000)");
             const std::string name = trim(rest);
-            if (name.size() > 64) return fail("RDS name longer than 64 characters");
             station.name = text::toWide(name);
+            if (station.name.size() > kMaxNameChars)
+                return fail("RDS name longer than " + std::to_string(kMaxNameChars) + " characters");
             if (air.stationAt(station.frequency) != nullptr) return fail("a second station on " + mhz + " MHz");
             auto at = std::lower_bound(air.stations.begin(), air.stations.end(), station.frequency,
                                        [](const Station& s, DWORD f) { return s.frequency < f; });
             air.stations.insert(at, std::move(station));
         } else {
-            return fail("unknown keyword '" + keyword + "' (expected threshold, noise-floor, seek-step-ms or station)");
+            return fail("unknown keyword " + quote(keyword) + " (expected threshold, noise-floor, seek-step-ms or station)");
         }
     }
     return air;
@@ -202,11 +262,41 @@ AirResult loadAirFile(const std::filesystem::path& path) {
         std::filesystem::rename(temporary, path, ec);
         if (ec) return AirError{0, "cannot write the default air to " + path.string() + ": " + ec.message()};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return AirError{0, "cannot read " + path.string()};
-    std::ostringstream content;
-    content << in.rdbuf();
-    return parseAir(content.str());
+    // Non-blocking, so that a FIFO in its place cannot hold the opening program; then only
+    // a regular file of a sane size is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return AirError{0, "cannot read " + path.string() + ": " + std::strerror(errno)};
+    const auto failure = [&](std::string message) {
+        ::close(fd);
+        return AirError{0, std::move(message)};
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return failure("cannot read " + path.string() + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) {
+        const char* what = S_ISDIR(info.st_mode)    ? "a directory"
+                           : S_ISFIFO(info.st_mode) ? "a FIFO"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                           : S_ISSOCK(info.st_mode) ? "a socket"
+                                                    : "not a file";
+        return failure(path.string() + " is " + std::string(what) + ", not a regular file");
+    }
+    const std::string tooLarge = path.string() + " is larger than " + std::to_string(kMaxAirBytes / 1024) + " KiB";
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxAirBytes) return failure(tooLarge);
+    std::string content;
+    content.resize(kMaxAirBytes + 1);
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failure("cannot read " + path.string() + ": " + std::strerror(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    // It may have grown since fstat.
+    if (got > kMaxAirBytes) return failure(tooLarge);
+    ::close(fd);
+    content.resize(got);
+    return parseAir(content);
 }
 
 }  // namespace tessaro::fmr

@@ -1,6 +1,13 @@
 #include "drivers/fmr/Air.h"
 
+#include "platform/base/DeviceFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessaro::fmr {
 namespace {
@@ -87,6 +94,64 @@ TEST(AirFile, MalformedLinesAreNamed) {
         EXPECT_NE(error.text().find(c.fragment), std::string::npos) << error.text();
         EXPECT_NE(error.text().find("air.conf line " + std::to_string(c.line)), std::string::npos);
     }
+}
+
+TEST(AirFile, OffendingTextIsQuotedShortAndEscaped) {
+    const std::string huge(100000, 'w');
+    const auto error = [](const std::string& text) {
+        const auto result = parseAir(text);
+        return std::holds_alternative<AirError>(result) ? std::get<AirError>(result).text() : std::string("parsed");
+    };
+    const std::string longWord = error("station 88.10 50 " + huge + "\n");
+    EXPECT_LT(longWord.size(), 200u) << longWord.substr(0, 300);
+    EXPECT_NE(longWord.find("'wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww...'"), std::string::npos) << longWord;
+    const std::string binary = error(std::string("hum\x01\x00\xff\x1b[2J 3\n", 12));
+    EXPECT_NE(binary.find("'hum\\x01\\x00\\xff\\x1b[2J'"), std::string::npos) << binary;
+    for (char c : binary) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20) << binary;
+    // Well-formed text other than ASCII is shown as it is.
+    EXPECT_NE(error("station 88.10 50 tone:x\xc3\xa9\n").find("'tone:x\xc3\xa9'"), std::string::npos);
+}
+
+TEST(AirFile, TheRdsNameLimitCountsCharacters) {
+    std::string name;
+    for (int i = 0; i < 64; ++i) name += "\xc3\xa9";  // 64 "é", 128 bytes
+    const auto fits = parseAir("station 88.10 50 noise " + name + "\n");
+    ASSERT_TRUE(std::holds_alternative<Air>(fits)) << std::get<AirError>(fits).text();
+    EXPECT_EQ(std::get<Air>(fits).stations[0].name, std::wstring(64, L'\u00e9'));
+    const auto over = parseAir("station 88.10 50 noise " + name + "e\n");
+    ASSERT_TRUE(std::holds_alternative<AirError>(over));
+    EXPECT_NE(std::get<AirError>(over).text().find("longer than 64"), std::string::npos);
+}
+
+TEST(AirFile, OnlyARegularFileOfASaneSizeIsRead) {
+    namespace fs = std::filesystem;
+    const fs::path dir = tessaro::device::folder() / "air-files";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        const char* fragment;
+    };
+    fs::create_directory(dir / "directory");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    {
+        std::ofstream big(dir / "big", std::ios::binary);
+        big << std::string(2 * 1024 * 1024, '#');
+    }
+    for (const Case& c : {Case{"directory", "is a directory, not a regular file"},
+                          Case{"fifo", "is a FIFO, not a regular file"}, Case{"zero", "is a device"},
+                          Case{"big", "larger than 1024 KiB"}}) {
+        const auto result = loadAirFile(dir / c.name);
+        ASSERT_TRUE(std::holds_alternative<AirError>(result)) << c.name;
+        EXPECT_NE(std::get<AirError>(result).text().find(c.fragment), std::string::npos)
+            << std::get<AirError>(result).text();
+    }
+    // A missing file is still written with the default air, and read.
+    const auto fresh = loadAirFile(dir / "air.conf");
+    ASSERT_TRUE(std::holds_alternative<Air>(fresh));
+    EXPECT_FALSE(std::get<Air>(fresh).stations.empty());
+    fs::remove_all(dir);
 }
 
 }  // namespace
