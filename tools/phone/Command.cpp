@@ -1,8 +1,8 @@
 #include "tools/phone/Command.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
 
 namespace tessaro::phone {
 namespace {
@@ -24,14 +24,45 @@ PhoneCommand::PhoneCommand(CommandSpec spec) {
 const std::vector<CommandSpec>& allCommands() { return registry(); }
 
 unsigned long parseNumber(const std::string& text, const std::string& what) {
-    if (text.empty() || text[0] == '-' || text[0] == '+')
-        throw UsageError{"malformed " + what + " '" + text + "' (expected a number 0..4294967295, decimal or 0x hex)"};
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value > 0xFFFFFFFFull)
-        throw UsageError{"malformed " + what + " '" + text + "' (expected a number 0..4294967295, decimal or 0x hex)"};
+    // Exactly the two forms the help texts name: decimal digits, or 0x and hex digits.
+    // Nothing else (blanks, signs, octal, a trailing word) reaches the conversion.
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    const auto isDigit = [hex](char c) { return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9'; };
+    unsigned long long value = 0;
+    bool ok = !digits.empty() && digits.size() <= 20 && std::all_of(digits.begin(), digits.end(), isDigit);
+    if (ok) {
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+        ok = ec == std::errc() && end == digits.data() + digits.size() && value <= 0xFFFFFFFFull;
+    }
+    if (!ok)
+        throw UsageError{"malformed " + what + " '" + shortText(text) +
+                         "' (expected a number 0..4294967295, decimal or 0x hex)"};
     return static_cast<unsigned long>(value);
+}
+
+std::string shortText(const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    for (; i < text.size() && out.size() < 40; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return i < text.size() ? out + "..." : out;
+}
+
+bool hasControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char ch) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
 }
 
 void expectArgs(const Args& args, std::size_t min, std::size_t max, const std::string& usage) {

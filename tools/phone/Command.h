@@ -36,6 +36,9 @@ const std::vector<CommandSpec>& allCommands();
 
 // Parsing helpers shared by the command files; they throw UsageError on bad input.
 unsigned long parseNumber(const std::string& text, const std::string& what);
+// Outside text as a message quotes it: control characters as \xNN, cut after 40.
+std::string shortText(const std::string& text);
+bool hasControlCharacter(const std::string& text);
 void expectArgs(const Args& args, std::size_t min, std::size_t max, const std::string& usage);
 
 }  // namespace tessaro::phone

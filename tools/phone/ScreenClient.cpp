@@ -51,11 +51,16 @@ std::optional<std::string> screenSummary() {
 }
 
 int parseCoordinate(const std::string& text, const std::string& what) {
+    // Digits with an optional minus, nothing else (strtol would also take blanks and '+').
+    const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+    const bool digits = text.size() > first && text.size() <= first + 6 &&
+                        std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
     errno = 0;
     char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || errno != 0 || *end != '\0' || v < -100000 || v > 100000)
-        throw UsageError{"malformed " + what + " '" + text + "' (expected a whole number of pixels)"};
+    long v = digits ? std::strtol(text.c_str(), &end, 10) : 0;
+    if (!digits || errno != 0 || *end != '\0' || v < -100000 || v > 100000)
+        throw UsageError{"malformed " + what + " '" + shortText(text) + "' (expected a whole number of pixels)"};
     return static_cast<int>(v);
 }
 

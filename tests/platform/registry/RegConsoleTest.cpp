@@ -76,6 +76,28 @@ TEST(RegConsole, BadInputIsAClearMessageAndExitTwo) {
     }
 }
 
+TEST(RegConsole, NumbersTakeOnlyTheDocumentedForms) {
+    // Decimal digits or 0x and hex digits; nothing that strtoul would bend into a number.
+    ASSERT_EQ(phone({"reg", "set", "HKLM", "P\\K", "v", "7"}).exit, 0);
+    for (const char* bad : {" -18446744073709551615", "-1", "+5", " 5", "5 ", "0x", "0x-1", "1e3", "0b101", "\t9",
+                            "18446744073709551617", "0x100000000", "00000000000000000000042"}) {
+        const Result r = phone({"reg", "set", "HKLM", "P\\K", "v", bad});
+        EXPECT_EQ(r.exit, 2) << "'" << bad << "': " << r.out;
+        EXPECT_NE(r.err.find("malformed number"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(phone({"reg", "get", "HKLM", "P\\K", "v"}).out.find("= 7 "), std::string::npos) << "nothing was stored";
+    struct Good {
+        const char* text;
+        const char* shown;
+    };
+    for (const Good g : {Good{"4294967295", "= 4294967295 (0xffffffff)"}, Good{"0XfF", "= 255 (0xff)"},
+                         Good{"010", "= 10 (0xa)"}, Good{"0", "= 0 (0x0)"}}) {
+        const Result r = phone({"reg", "set", "HKLM", "P\\K", "v", g.text});
+        EXPECT_EQ(r.exit, 0) << g.text << ": " << r.err;
+        EXPECT_NE(r.out.find(g.shown), std::string::npos) << g.text << ": " << r.out;
+    }
+}
+
 TEST(RegConsole, WatchPrintsEachNotifiedChangeAsItArrives) {
     ASSERT_EQ(phone({"reg", "set", "HKLM", "System\\State\\Phone", "Status", "0"}).exit, 0);
     PeerProcess watcher("tessaro-phone",
