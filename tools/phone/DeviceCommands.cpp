@@ -17,12 +17,18 @@ PhoneCommand card({"card", "card insert|remove NAME [--broken]",
     "Inserts or removes a storage card. A card is mounted as the folder \"\\NAME\" of the phone\n"
     "and found by the flash-card search; --broken inserts a card whose file system cannot be\n"
     "read (it is listed, but \"\\NAME\" is a plain file, not a folder). A removed card keeps its\n"
-    "files and shows them again when it is inserted again. The new phone has \"Storage Card\".",
+    "files and shows them again when it is inserted again. The new phone has \"Storage Card\".\n"
+    "A name with control characters (line breaks, tabs) or starting with '#' is refused.",
     [](const Args& args) {
         const std::string usage = "card insert|remove NAME [--broken]";
         expectArgs(args, 2, 3, usage);
         const bool broken = args.size() == 3;
         if (broken && args[2] != "--broken") throw UsageError{"unknown option '" + args[2] + "'; usage: " + usage};
+        // The card list keeps one card a line with a tab before its mark, and skips lines
+        // that start with '#': such a name would come back as other cards, or none.
+        if (hasControlCharacter(args[1]) || args[1].rfind('#', 0) == 0)
+            throw UsageError{"a card name cannot hold control characters (line breaks, tabs) or start with '#': '" +
+                             shortText(args[1]) + "'"};
         std::string error;
         if (args[0] == "insert") {
             if (!flashcard::insertCard(text::toWide(args[1]), broken, &error)) throw UsageError{error};

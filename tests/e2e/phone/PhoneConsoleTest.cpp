@@ -97,4 +97,19 @@ TEST_F(PhoneConsoleTest, CardsStorageAndLog) {
     EXPECT_EQ(std::filesystem::file_size(dir_ / "debug.log"), 0u);
 }
 
+TEST_F(PhoneConsoleTest, CardNamesThatWouldCorruptTheListAreRefused) {
+    ASSERT_EQ(run("state").exitCode, 0);
+    // printf makes the bytes; the shell passes each name as one argument.
+    for (const char* name : {"two\\nlines", "tab\\there", "bell\\a", "cr\\rhere", "#hidden"}) {
+        const auto r = run(std::string("card insert \"$(printf '") + name + "')\"");
+        EXPECT_EQ(r.exitCode, 2) << name << ": " << r.out;
+        EXPECT_NE(r.out.find("card name"), std::string::npos) << r.out;
+        EXPECT_EQ(run(std::string("card insert \"$(printf '") + name + "')\" --broken").exitCode, 2) << name;
+    }
+    const auto state = run("state");
+    EXPECT_NE(state.out.find("cards: \"Storage Card\"\n"), std::string::npos) << "only the new phone's card: " << state.out;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "fs" / "two"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "fs" / "#hidden"));
+}
+
 }  // namespace
