@@ -3,10 +3,12 @@
 // program has handled the input and repainted.
 #include "platform/kernel/Text.h"
 #include "platform/window/PeerChannel.h"
+#include "platform/window/ProgramLife.h"
 #include "platform/window/WindowTypes.h"
 #include "tools/phone/Command.h"
 #include "tools/phone/ScreenClient.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -92,10 +94,12 @@ const std::map<std::string, std::uint32_t>& keyNames() {
     return names;
 }
 
-std::uint32_t keyCode(const std::string& name) {
+std::uint32_t keyCode(const std::string& given) {
+    std::string name = given;
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto it = keyNames().find(name);
     if (it == keyNames().end())
-        throw UsageError{"unknown key '" + name + "' (left right up down return softleft softright ctrl shift, a-z, 0-9)"};
+        throw UsageError{"unknown key '" + given + "' (left right up down return softleft softright ctrl shift, a-z, 0-9)"};
     return it->second;
 }
 
@@ -107,7 +111,8 @@ PhoneCommand key({"key", "key NAME [down|up]",
     "pressed and released. A key held down (key NAME down ... key NAME up) repeats its\n"
     "key-down after 500 ms and then every 100 ms, as the keypad does. MOD+NAME (ctrl+q,\n"
     "shift+a) is typed as a keyboard does: MOD down, NAME down and up, MOD up; when the\n"
-    "program ends on the key (ctrl+q closing it), the keys still held are not sent.",
+    "program ends on the key (ctrl+q closing it), the keys still held are not sent.\n"
+    "Names ignore case (RETURN, Return and return are one key).",
     [](const Args& args) {
         expectArgs(args, 1, 2, "key NAME [down|up]");
         const std::size_t plus = args[0].find('+');
@@ -120,7 +125,7 @@ PhoneCommand key({"key", "key NAME [down|up]",
             sendKey(peer::kKeyDown, mod);
             sendKey(peer::kKeyDown, vk);
             // When the key ended the program there is nothing left to release them to.
-            auto running = [program] { return window::peerRequest(program, peer::kPing, {}, 1000).has_value(); };
+            auto running = [program] { return window::programAlive(program); };
             try {
                 if (running()) {
                     sendKey(peer::kKeyUp, vk);

@@ -58,7 +58,12 @@ void printTuner() {
     const fmr::TunerRegisters regs = tuner->registers();
     const auto air = tuner->air();
     std::printf("tuner: present, power %s\n", regs.powered ? "on" : "off");
-    std::printf("band: %u (%s)\n", regs.band, bandName(regs.band));
+    // Codes other than 0, 1, 2 and 4 work as 1: the band shown is the one the tuner uses.
+    const DWORD band = fmr::bandForCode(regs.band).code;
+    if (band == regs.band)
+        std::printf("band: %u (%s)\n", band, bandName(band));
+    else
+        std::printf("band: %u (%s; POWER_ON was given %u)\n", band, bandName(band), regs.band);
     std::printf("frequency: %u (%s)%s\n", regs.frequency, mhz(regs.frequency).c_str(),
                 fmr::seekInProgress(regs) ? ", seeking" : "");
     std::printf("volume: %u of %u%s\n", regs.volume, fmr::kMaxVolume, regs.volume == 0 ? " (muted)" : "");

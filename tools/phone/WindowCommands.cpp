@@ -63,6 +63,7 @@ PhoneCommand screenshot({"screenshot", "screenshot FILE.png",
     "program in front has finished painting.",
     [](const Args& args) {
         expectArgs(args, 1, 1, "screenshot FILE.png");
+        if (args[0].empty()) throw UsageError{"the file name is empty; usage: screenshot FILE.png"};
         std::string reply = askScreen(peer::kScreenshot, {});
         std::uint32_t w = 0, h = 0;
         if (!peer::unpack(reply, w) || !peer::unpack(reply, h, 4) || w == 0 || h == 0 || w > 4096 || h > 4096 ||
@@ -118,6 +119,7 @@ PhoneCommand waitWindow({"wait-window", "wait-window CLASS [--gone] [--timeout M
             else if (args[i] == "--timeout" && i + 1 < args.size()) timeout = parseNumber(args[++i], "timeout");
             else throw UsageError{"unexpected '" + args[i] + "'; usage: wait-window CLASS [--gone] [--timeout MS]"};
         }
+        if (args[0].empty()) throw UsageError{"the class name is empty; usage: wait-window CLASS [--gone] [--timeout MS]"};
         std::wstring cls = text::toWide(args[0]);
         auto start = std::chrono::steady_clock::now();
         for (;;) {
@@ -158,8 +160,12 @@ PhoneCommand wakedesk({"wakedesk", "wakedesk [--count N]",
     "--count, after N messages. Prints \"ready\" once the window can be found.",
     [](const Args& args) {
         expectArgs(args, 0, 2, "wakedesk [--count N]");
-        if (args.size() == 2 && args[0] == "--count") g_wakeLimit = parseNumber(args[1], "count");
-        else if (!args.empty()) throw UsageError{"usage: wakedesk [--count N]"};
+        if (args.size() == 2 && args[0] == "--count") {
+            g_wakeLimit = parseNumber(args[1], "count");
+            if (g_wakeLimit == 0) throw UsageError{"--count must be at least 1"};
+        } else if (!args.empty()) {
+            throw UsageError{"usage: wakedesk [--count N]"};
+        }
         WNDCLASSW wc{};
         wc.lpfnWndProc = wakedeskProc;
         wc.lpszClassName = L"WAKEDESK";

@@ -66,11 +66,20 @@ TEST_F(PhoneConsoleTest, BadInputIsRefusedClearly) {
         "battery", "battery 101", "battery -1", "battery 12abc", "volume 65536", "headset sideways",
         "call ringing", "tvout maybe", "storage empty", "card insert", "card insert 'a/b'",
         "card remove 'Not There'", "card insert X --shiny", "no-such-command", "rds",
+        "screenshot ''", "wait-window ''", "wait-window '' --gone", "wakedesk --count 0", "key banana",
+        "tap ' 5' 5", "tap +5 5",
     };
     for (const char* args : bad) {
         const auto r = run(args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
         EXPECT_NE(r.out.find("tessaro-phone"), std::string::npos) << args << ": " << r.out;
+    }
+    // Key names ignore case as roots and ioctl names do: these are known keys, refused
+    // only because no program with a screen runs.
+    for (const char* args : {"key RETURN", "key Left", "key SOFTLEFT"}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.exitCode, 1) << args << ": " << r.out;
+        EXPECT_NE(r.out.find("no program with a screen"), std::string::npos) << args << ": " << r.out;
     }
     const auto help = run("call --help");
     EXPECT_EQ(help.exitCode, 0);

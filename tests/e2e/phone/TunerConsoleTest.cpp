@@ -36,7 +36,8 @@ TEST_F(TunerConsoleTest, PowerTuneSeekAndReadBack) {
         EXPECT_EQ(r.exitCode, 0) << s.args << ": " << r.out;
         EXPECT_NE(r.out.find(s.expect), std::string::npos) << s.args << ": " << r.out;
     }
-    const auto tuner = run("tuner");
+    auto tuner = run("tuner");
+    EXPECT_NE(tuner.out.find("band: 1 (Europe"), std::string::npos) << tuner.out;
     EXPECT_NE(tuner.out.find("88.10 MHz"), std::string::npos) << tuner.out;
     EXPECT_NE(tuner.out.find("CLASSIC"), std::string::npos) << tuner.out;
     EXPECT_NE(run("state").out.find("CLASSIC"), std::string::npos);
@@ -44,6 +45,15 @@ TEST_F(TunerConsoleTest, PowerTuneSeekAndReadBack) {
     wchar_t name[64];
     ASSERT_EQ(RegistryGetString(HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\RDS", L"PSName", name, 64), S_OK);
     EXPECT_EQ(std::wstring(name), L"CLASSIC");
+
+    // A band code the tuner does not know works as Europe, and is shown as what it does.
+    ASSERT_EQ(run("ioctl POWER_ON 0xFFFFFFFF").exitCode, 0);
+    tuner = run("tuner");
+    EXPECT_NE(tuner.out.find("band: 1 (Europe 87.5-108 MHz, 100 kHz; POWER_ON was given 4294967295)"),
+              std::string::npos)
+        << tuner.out;
+    ASSERT_EQ(run("ioctl POWER_ON 1").exitCode, 0);
+    ASSERT_EQ(run("ioctl TUNE 8810").exitCode, 0);
 
     const auto trace = run("trace");
     EXPECT_NE(trace.out.find("tessaro-phone TUNE 8810 -> 1"), std::string::npos) << trace.out;
