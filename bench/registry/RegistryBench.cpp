@@ -1,5 +1,6 @@
-// Registry get/set throughput, and the time from a write in one process to the callback in
-// another (median and p99 over 1000 writes).
+// Registry get/set throughput, alone and against three other writing processes (with the
+// size the write-ahead log reaches), and the time from a write in one process to the
+// callback in another (median and p99 over 1000 writes).
 //   bench_registry [benchmark flags]
 #include "bench/registry/BenchDevice.h"
 #include "platform/registry/Registry.h"
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -71,6 +74,59 @@ void BM_SetDWORDUnchanged(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SetDWORDUnchanged);
+
+// --- writes against three other writers --------------------------------------------------
+
+// A writer process: writes its own value as fast as it can until stdin closes.
+int runHammer(const char* name) {
+    const std::wstring value(name, name + std::strlen(name));
+    ::fcntl(0, F_SETFL, O_NONBLOCK);
+    DWORD i = 0;
+    char byte;
+    for (;;) {
+        if (FAILED(RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, value.c_str(), ++i))) return 1;
+        if ((i & 63) == 0 && ::read(0, &byte, 1) == 0) return 0;  // end of stdin: stop
+    }
+}
+
+void BM_SetDWORDAgainstThreeWriters(benchmark::State& state) {
+    constexpr int kOthers = 3;
+    std::vector<pid_t> writers;
+    std::vector<int> pipes;
+    for (int n = 0; n < kOthers; ++n) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        std::string name = "Hammer" + std::to_string(n);
+        char self[] = "/proc/self/exe";
+        char flag[] = "--hammer";
+        char* argv[] = {self, flag, name.data(), nullptr};
+        pid_t pid = -1;
+        posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[0]);
+        writers.push_back(pid);
+        pipes.push_back(fds[1]);
+    }
+    const std::string wal = (tessaro::device::folder() / "registry.db-wal").string();
+    off_t largest = 0;
+    DWORD i = 0;
+    for (auto _ : state) {
+        if (FAILED(RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKey, L"Counter", ++i))) state.SkipWithError("set failed");
+        if ((i & 255) == 0) {
+            struct stat info {};
+            if (::stat(wal.c_str(), &info) == 0) largest = std::max(largest, info.st_size);
+        }
+    }
+    for (int fd : pipes) ::close(fd);
+    for (pid_t pid : writers) ::waitpid(pid, nullptr, 0);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["wal_max_MiB"] = static_cast<double>(largest) / (1024 * 1024);
+}
+BENCHMARK(BM_SetDWORDAgainstThreeWriters);
 
 // --- write in another process -> callback here ------------------------------------------
 
@@ -158,6 +214,7 @@ BENCHMARK(BM_WriteToCallbackAcrossProcesses)->Iterations(1000)->UseManualTime()-
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--writer") == 0) return runWriter();
+    if (argc == 3 && std::strcmp(argv[1], "--hammer") == 0) return runHammer(argv[2]);
     tessaro::bench::useBenchDevice("registry");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
