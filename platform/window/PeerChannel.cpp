@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,14 +42,39 @@ ConnectionSlots& slots() {
 }
 constexpr int kMaxConnections = 16;
 
-sockaddr_un addressOf(DWORD pid, bool& ok) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::string path = (runFolder() / (std::to_string(pid) + ".sock")).string();
-    ok = path.size() < sizeof(a.sun_path);
-    if (ok) std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
-    return a;
-}
+// The address of run/<pid>.sock. A socket path has room for 107 bytes; a device folder
+// deep enough to pass that is reached through this process's handle on run/
+// ("/proc/self/fd/N/<pid>.sock"), held open as long as the address is used.
+class SocketAddress {
+public:
+    explicit SocketAddress(DWORD pid) {
+        address_.sun_family = AF_UNIX;
+        const std::string name = std::to_string(pid) + ".sock";
+        std::string path = (runFolder() / name).string();
+        if (path.size() >= sizeof address_.sun_path) {
+            folder_ = ::open(runFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (folder_ < 0) return;
+            path = "/proc/self/fd/" + std::to_string(folder_) + "/" + name;
+        }
+        ok_ = path.size() < sizeof address_.sun_path;
+        if (ok_) std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
+    }
+    ~SocketAddress() {
+        if (folder_ >= 0) ::close(folder_);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool ok() const { return ok_; }
+    const char* path() const { return address_.sun_path; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    socklen_t size() const { return sizeof address_; }
+
+private:
+    sockaddr_un address_{};
+    int folder_ = -1;
+    bool ok_ = false;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -226,17 +252,16 @@ void ensurePeerListener() {
         // this program still runs.
         if (!holdLifeLock()) return;
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return;
-        bool ok;
-        sockaddr_un a = addressOf(static_cast<DWORD>(::getpid()), ok);
-        if (!ok) {
-            ::close(fd);
+        SocketAddress a(static_cast<DWORD>(::getpid()));
+        if (fd < 0 || !a.ok()) {
+            if (fd >= 0) ::close(fd);
+            releaseLifeLock();  // unreachable: the others are to count it as gone
             return;
         }
-        ::unlink(a.sun_path);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::chmod(a.sun_path, 0600) != 0 ||
-            ::listen(fd, 16) != 0) {
+        ::unlink(a.path());
+        if (::bind(fd, a.get(), a.size()) != 0 || ::chmod(a.path(), 0600) != 0 || ::listen(fd, 16) != 0) {
             ::close(fd);
+            releaseLifeLock();
             return;
         }
         std::atexit(removeOwnSocket);
@@ -268,9 +293,8 @@ void ensurePeerListener() {
 }
 
 std::optional<std::string> peerRequest(DWORD pid, std::uint16_t kind, const std::string& payload, DWORD timeoutMs) {
-    bool ok;
-    sockaddr_un a = addressOf(pid, ok);
-    if (!ok) return std::nullopt;
+    SocketAddress a(pid);
+    if (!a.ok()) return std::nullopt;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::nullopt;
     // A program that is not accepting (stopped, or all its slots taken) keeps a connect
@@ -278,7 +302,7 @@ std::optional<std::string> peerRequest(DWORD pid, std::uint16_t kind, const std:
     timeval limit{static_cast<time_t>(timeoutMs / 1000), static_cast<suseconds_t>((timeoutMs % 1000) * 1000)};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::optional<std::string> result;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && samePeerUser(fd) &&
+    if (::connect(fd, a.get(), a.size()) == 0 && samePeerUser(fd) &&
         writeFrame(fd, kind, payload)) {
         std::uint16_t replyKind = 0;
         std::string reply;

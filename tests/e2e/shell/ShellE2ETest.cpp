@@ -309,3 +309,24 @@ TEST_F(ShellDemo, AProgramAtRestCostsNextToNothing) {
     ASSERT_EQ(phone({"softkey", "right"}).code, 0);
     EXPECT_NE(screen().find("menu item: Opened"), std::string::npos);
 }
+
+TEST(ShellDeepFolder, AProgramOfADeviceFolderDeeperThanASocketPathIsReached) {
+    // run/<pid>.sock of this folder is longer than a socket address can hold.
+    const std::string shallow = deviceFolder();
+    const std::string deep = shallow + "/" + std::string(100, 'd');
+    std::filesystem::create_directories(deep);
+    struct Restore {
+        std::string folder;
+        ~Restore() { ::setenv("TESSARO_DEVICE", folder.c_str(), 1); }
+    } restore{shallow};
+    ::setenv("TESSARO_DEVICE", deep.c_str(), 1);
+    Child demo = spawn(bin("shelldemo"), {}, {"TESSARO_CLOCK=09:41"});
+    ASSERT_GT(demo.pid, 0);
+    ASSERT_EQ(phone({"wait-window", "ShellDemo", "--timeout", "10000"}).code, 0);
+    ASSERT_TRUE(waitForLog("[SHELLDEMO] ready"));
+    e2e::Run sent = phone({"send", "seekup"});
+    EXPECT_EQ(sent.code, 0) << sent.err;
+    EXPECT_TRUE(waitForLog("radio message 0x8068"));
+    EXPECT_EQ(phone({"menu", "Exit"}).code, 0);
+    EXPECT_EQ(demo.wait(5000), 0);
+}
