@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -24,9 +25,11 @@ namespace {
 // folder where inotify is unavailable or a watch that was lost.
 constexpr int kFallbackPollMs = 1000;
 // A file event can come before the commit is visible to readers (the WAL frames are
-// written before the index is updated), so a wake that finds nothing looks again shortly.
-constexpr int kRecheckMs[] = {2, 20};
-constexpr int kNoRecheck = 2;
+// written before the index is updated), so a wake that finds nothing looks again shortly,
+// and again later for a writer that was held up in between: finishing the commit only
+// touches the shared-memory index, which no file event or file stamp shows.
+constexpr int kRecheckMs[] = {2, 20, 200, 1000};
+constexpr int kNoRecheck = static_cast<int>(std::size(kRecheckMs));
 
 // HREGNOTIFY handles live in the kernel's handle table.
 class NotificationObject final : public kernel::KernelObject {
