@@ -65,7 +65,7 @@ std::shared_ptr<devices::DeviceOpen> FmrDriver::open(DWORD, DWORD, DWORD* error)
     }
     std::string message;
     auto tuner = Tuner::forFolder(folder, &message);
-    if (tuner && !tuner->refreshAir(&message)) tuner.reset();
+    if (tuner && (!tuner->refreshAir(&message) || !tuner->refreshBackend(&message))) tuner.reset();
     if (!tuner) {
         OutputDebugStringW(text::toWide("FMR1: " + message + "\r\n").c_str());
         *error = ERROR_INVALID_DATA;

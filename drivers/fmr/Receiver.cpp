@@ -1,6 +1,5 @@
 #include "drivers/fmr/Receiver.h"
 
-#include "drivers/fmr/Programme.h"
 #include "drivers/fmr/Tuner.h"
 #include "platform/audio/Audio.h"
 
@@ -22,6 +21,7 @@ namespace {
 constexpr std::size_t kBlockFrames = audio::kSampleRate / 100;  // 10 ms
 constexpr auto kLinger = std::chrono::seconds(1);                 // after the last close
 constexpr auto kRetryLock = std::chrono::seconds(1);
+constexpr unsigned kChoiceCheckBlocks = 50;  // every half second of sound
 
 bool defaultSoundOutput() {
     const char* value = std::getenv("TESSARO_TUNER_SOUND");
@@ -73,14 +73,14 @@ private:
 
 void run() {
     auto& s = state();
-    ProgrammeSynth synth;
+    unsigned blocks = 0;
     PlayerLock player;
     std::vector<std::int16_t> block(kBlockFrames * audio::kChannels);
     auto lastTry = std::chrono::steady_clock::time_point{};
     std::filesystem::path playerFolder;
 
+    std::shared_ptr<Tuner> tuner;
     for (;;) {
-        std::shared_ptr<Tuner> tuner;
         {
             std::unique_lock guard(s.lock);
             if (s.tokens == 0 && !s.stop) s.wake.wait_for(guard, kLinger, [&] { return s.tokens > 0 || s.stop; });
@@ -103,34 +103,38 @@ void run() {
                 s.playing = true;
             }
         }
-        if (!player.held() && !audio::hasTapSubscribers()) {
+        // The choice of back-end can change while the receiver runs (`tuner use`).
+        if (++blocks % kChoiceCheckBlocks == 0) {
+            std::string ignored;
+            tuner->refreshBackend(&ignored);
+        }
+        const auto backend = tuner->backend();
+        const TunerRegisters regs = tuner->registers();
+        const bool sounding = regs.powered && regs.volume > 0 && !seekInProgress(regs);
+        const bool taps = audio::hasTapSubscribers();
+        // A live back-end keeps receiving while powered: its RDS and signal come from it.
+        const bool receiving = backend->live() && regs.powered;
+        if (backend->live() && !regs.powered) backend->idle();
+        if (!receiving && !player.held() && !taps) {
             std::unique_lock guard(s.lock);
             s.wake.wait_for(guard, std::chrono::milliseconds(50), [&] { return s.stop; });
             continue;
         }
-
-        const TunerRegisters regs = tuner->registers();
-        const bool sounding = regs.powered && regs.volume > 0 && !seekInProgress(regs);
-        if (!sounding && !audio::hasTapSubscribers()) {
+        if (!receiving && !sounding && !taps) {
             // Nothing to hear and nobody recording: the device plays silence by itself.
             std::unique_lock guard(s.lock);
             s.wake.wait_for(guard, std::chrono::milliseconds(20), [&] { return s.stop; });
             continue;
         }
-        if (sounding) {
-            const auto air = tuner->air();
-            ReceptionState reception;
-            reception.station = air->stationAt(regs.frequency);
-            reception.signal = air->signalAt(regs.frequency);
-            reception.volume = regs.volume;
-            reception.stereo = regs.stereo != 0;
-            synth.render(reception, block.data(), kBlockFrames);
-        } else {
-            std::fill(block.begin(), block.end(), std::int16_t{0});
-        }
+        backend->render(regs, sounding, block.data(), kBlockFrames);
+        if (!sounding) std::fill(block.begin(), block.end(), std::int16_t{0});
+        // Receiving with nobody to hear it: the back-end paced the block itself.
+        if (!player.held() && !taps) continue;
         audio::write(block.data(), kBlockFrames);
     }
 
+    // The last open closed: a live back-end lets go of its device until the next one.
+    if (tuner) tuner->backend()->idle();
     if (player.held()) audio::closeOutput();
     player.release();
     s.playing = false;

@@ -1,5 +1,6 @@
 #include "drivers/fmr/Tuner.h"
 
+#include "drivers/fmr/Backends.h"
 #include "drivers/fmr/FmrCodes.h"
 #include "platform/registry/Registry.h"
 
@@ -23,10 +24,9 @@ std::uint32_t nameHash(const std::wstring& name) {
     return h == 0 ? 1 : h;
 }
 
-std::wstring nameOf(const Air& air, const TunerRegisters& regs) {
+std::wstring nameOf(Backend& backend, const TunerRegisters& regs) {
     if (!regs.powered || seekInProgress(regs)) return {};
-    const Station* station = air.stationAt(regs.frequency);
-    return station ? station->name : std::wstring();
+    return backend.nameAt(regs.frequency);
 }
 
 std::mutex& tunersLock() {
@@ -53,7 +53,10 @@ std::shared_ptr<Tuner> Tuner::forFolder(const std::filesystem::path& deviceFolde
 }
 
 Tuner::Tuner(std::filesystem::path folder, std::unique_ptr<SharedTuner> shared)
-    : folder_(std::move(folder)), shared_(std::move(shared)), trace_(folder_) {}
+    : folder_(std::move(folder)), shared_(std::move(shared)), trace_(folder_) {
+    backend_ = createBackend(choice_, [this] { return air(); });
+    backend_->setNameListener([this] { republishName(); });
+}
 
 Tuner::~Tuner() = default;
 
@@ -78,8 +81,53 @@ std::shared_ptr<const Air> Tuner::air() const {
     return air_ ? air_ : std::make_shared<const Air>();
 }
 
+bool Tuner::refreshBackend(std::string* error) {
+    const auto path = choicePath(folder_);
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(path, ec);
+    {
+        std::lock_guard guard(backendLock_);
+        if (choiceRead_ && (ec ? choiceTime_ == std::filesystem::file_time_type{} : stamp == choiceTime_)) return true;
+    }
+    auto result = readBackendChoice(folder_);
+    if (auto* failure = std::get_if<std::string>(&result)) {
+        *error = *failure;
+        return false;
+    }
+    const BackendChoice& choice = std::get<BackendChoice>(result);
+    std::shared_ptr<Backend> previous;
+    {
+        std::lock_guard guard(backendLock_);
+        choiceRead_ = true;
+        choiceTime_ = ec ? std::filesystem::file_time_type{} : stamp;
+        if (choice == choice_ && backend_) return true;
+        choice_ = choice;
+        previous = std::move(backend_);
+        backend_ = createBackend(choice_, [this] { return air(); });
+        backend_->setNameListener([this] { republishName(); });
+    }
+    if (previous) previous->idle();
+    republishName();
+    return true;
+}
+
+std::shared_ptr<Backend> Tuner::backend() const {
+    std::lock_guard guard(backendLock_);
+    return backend_;
+}
+
+BackendChoice Tuner::backendChoice() const {
+    std::lock_guard guard(backendLock_);
+    return choice_;
+}
+
+void Tuner::republishName() {
+    SharedTuner::Lock lock(*shared_);
+    publishName(lock.regs(), false);
+}
+
 void Tuner::publishName(TunerRegisters& regs, bool force) {
-    const std::wstring name = nameOf(*air(), regs);
+    const std::wstring name = nameOf(*backend(), regs);
     const std::uint32_t hash = nameHash(name);
     if (!force && hash == regs.publishedName) return;
     if (SUCCEEDED(RegistrySetString(HKEY_LOCAL_MACHINE, kRDSKey, L"PSName", name.c_str()))) regs.publishedName = hash;
@@ -158,11 +206,9 @@ DWORD Tuner::command(DWORD code, DWORD argument, bool* served) {
 
 LONG Tuner::rssi() {
     LONG value = 0;
-    {
-        SharedTuner::Lock lock(*shared_);
-        const TunerRegisters& regs = lock.regs();
-        if (regs.powered) value = air()->signalAt(regs.frequency);
-    }
+    // A live back-end may wait for its first measurement: not under the tuner lock.
+    const TunerRegisters regs = shared_->snapshot();
+    if (regs.powered) value = backend()->signalAt(regs.frequency);
     trace_.append(kGetRSSI, "-", std::to_string(value));
     return value;
 }
@@ -180,6 +226,26 @@ bool Tuner::waitStep(unsigned ms, std::uint64_t* seen) {
     const bool woken = wake_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return wakes_ != *seen; });
     *seen = wakes_;
     return !woken;
+}
+
+void Tuner::endSeek(TunerRegisters& regs, std::uint32_t id) {
+    if (regs.seeking && regs.seekId == id) {
+        regs.seeking = 0;
+        publishName(regs, false);
+    }
+}
+
+bool Tuner::stepOn(const std::function<bool(const TunerRegisters&)>& ours, std::uint32_t id, bool upwards,
+                   DWORD* frequency) {
+    SharedTuner::Lock lock(*shared_);
+    TunerRegisters& regs = lock.regs();
+    if (!ours(regs)) {
+        endSeek(regs, id);
+        return false;
+    }
+    regs.frequency = nextChannel(bandForCode(regs.band), regs.frequency, upwards);
+    *frequency = regs.frequency;
+    return true;
 }
 
 DWORD Tuner::seek(bool upwards) {
@@ -210,6 +276,7 @@ DWORD Tuner::seek(bool upwards) {
         seen = wakes_;
     }
     const auto air = this->air();
+    const auto backend = this->backend();
     // Still this seek's turn: not cancelled, re-tuned, powered off or taken over.
     const auto ours = [&](const TunerRegisters& regs) {
         return regs.cancelGeneration == generation && regs.powered && regs.seeking && regs.seekId == id;
@@ -228,18 +295,16 @@ DWORD Tuner::seek(bool upwards) {
             if (!ours(shared_->snapshot())) break;
             if (elapsed) leftMs -= slice;
         }
+        DWORD frequency = 0;
+        if (!stepOn(ours, id, upwards, &frequency)) return 0;
+        // Measured outside the tuner lock: a live back-end may take a moment to answer.
+        const bool found = backend->signalAt(frequency) > air->threshold;
         SharedTuner::Lock lock(*shared_);
         TunerRegisters& regs = lock.regs();
         if (!ours(regs)) {
-            if (regs.seeking && regs.seekId == id) {
-                regs.seeking = 0;
-                publishName(regs, false);
-            }
+            endSeek(regs, id);
             return 0;
         }
-        const Band& band = bandForCode(regs.band);
-        regs.frequency = nextChannel(band, regs.frequency, upwards);
-        const bool found = air->signalAt(regs.frequency) > air->threshold;
         if (found || regs.frequency == start) {
             regs.seeking = 0;
             publishName(regs, false);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "drivers/fmr/Air.h"
+#include "drivers/fmr/Backend.h"
+#include "drivers/fmr/BackendChoice.h"
 #include "drivers/fmr/BandTable.h"
 #include "drivers/fmr/TunerState.h"
 #include "drivers/fmr/Trace.h"
@@ -12,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +32,13 @@ public:
     bool refreshAir(std::string* error);
     std::shared_ptr<const Air> air() const;
 
+    // Re-reads the back-end choice (tuner.conf) when it changed since the last look and
+    // switches to it; false with the error text when the file is malformed (the back-end
+    // in use stays).
+    bool refreshBackend(std::string* error);
+    std::shared_ptr<Backend> backend() const;
+    BackendChoice backendChoice() const;
+
     // One command with its argument; the answer word. Unknown codes are not served
     // (served = false).
     DWORD command(DWORD code, DWORD argument, bool* served);
@@ -41,6 +51,11 @@ public:
 private:
     Tuner(std::filesystem::path folder, std::unique_ptr<SharedTuner> shared);
     DWORD seek(bool upwards);
+    // One seek step under the tuner lock: false (and the seek ended) when the seek is no
+    // longer `ours`; otherwise the next channel is tuned and returned in *frequency.
+    bool stepOn(const std::function<bool(const TunerRegisters&)>& ours, std::uint32_t id, bool upwards,
+                DWORD* frequency);
+    void endSeek(TunerRegisters& regs, std::uint32_t id);
     // Publishes the RDS name of what is tuned now (empty while off or seeking), when it
     // differs from what was published last. Called with the tuner lock held.
     void publishName(TunerRegisters& regs, bool force);
@@ -48,6 +63,8 @@ private:
     // time passed without one. `seen` is the wake count the caller last looked at.
     bool waitStep(unsigned ms, std::uint64_t* seen);
     void wakeSeeks();
+    // The back-end heard a new name on the tuned channel.
+    void republishName();
 
     const std::filesystem::path folder_;
     std::unique_ptr<SharedTuner> shared_;
@@ -55,6 +72,11 @@ private:
     mutable std::mutex airLock_;
     std::shared_ptr<const Air> air_;
     std::filesystem::file_time_type airTime_{};
+    mutable std::mutex backendLock_;
+    std::shared_ptr<Backend> backend_;
+    BackendChoice choice_;
+    bool choiceRead_ = false;
+    std::filesystem::file_time_type choiceTime_{};
     // Seek step times are the chip's own time, kept by the steady clock (not the
     // program's clock), so a seek finishes by itself also while a test holds a virtual clock.
     std::mutex wakeLock_;

@@ -1,6 +1,8 @@
 // The tuner behind "FMR1:": its state, whether the phone has one, its command trace, raw
 // commands, and listening to it.
 #include "drivers/fmr/Air.h"
+#include "drivers/fmr/BackendChoice.h"
+#include "drivers/fmr/ReceptionStatus.h"
 #include "drivers/fmr/BandTable.h"
 #include "drivers/fmr/FmrCodes.h"
 #include "drivers/fmr/Presence.h"
@@ -13,7 +15,9 @@
 #include "platform/kernel/Text.h"
 #include "tools/phone/Command.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -39,6 +43,7 @@ std::shared_ptr<fmr::Tuner> openTuner() {
     auto tuner = fmr::Tuner::forFolder(device::folder(), &error);
     if (!tuner) throw CommandFailed{error};
     if (!tuner->refreshAir(&error)) throw CommandFailed{error};
+    if (!tuner->refreshBackend(&error)) throw CommandFailed{error};
     return tuner;
 }
 
@@ -47,6 +52,101 @@ std::string mhz(DWORD frequency) {
     std::snprintf(text, sizeof text, "%u.%02u MHz", frequency / 100, frequency % 100);
     return text;
 }
+
+constexpr const char* kUseUsage =
+    "tuner use simulated | sdr [INDEX] | iq FILE [RATE] [--centre MHZ] [--format cu8|cs16|cf32] | v4l2 [DEVICE]";
+
+// "98", "98.0", "97.95" MHz to Hz.
+std::uint32_t parseCentre(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const double mhz = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !(mhz >= 50.0 && mhz <= 250.0))
+        throw UsageError{"malformed centre '" + text + "' (expected MHz, 50..250, e.g. 98.0)"};
+    return static_cast<std::uint32_t>(mhz * 1e6 + 0.5);
+}
+
+fmr::BackendChoice parseUse(const Args& args) {
+    if (args.size() < 2) throw UsageError{"missing back-end; usage: " + std::string(kUseUsage)};
+    fmr::BackendChoice choice;
+    const std::string& kind = args[1];
+    if (kind == "simulated") {
+        expectArgs(args, 2, 2, kUseUsage);
+    } else if (kind == "sdr") {
+        expectArgs(args, 2, 3, kUseUsage);
+        choice.kind = fmr::BackendKind::Sdr;
+        if (args.size() == 3) {
+            const unsigned long index = parseNumber(args[2], "INDEX");
+            if (index > 63) throw UsageError{"stick index " + args[2] + " out of range 0..63"};
+            choice.index = static_cast<unsigned>(index);
+        }
+    } else if (kind == "iq") {
+        choice.kind = fmr::BackendKind::IqFile;
+        if (args.size() < 3) throw UsageError{"missing FILE; usage: " + std::string(kUseUsage)};
+        std::error_code ec;
+        const auto file = std::filesystem::absolute(args[2], ec);
+        if (ec || !std::filesystem::is_regular_file(file, ec))
+            throw UsageError{"no IQ recording '" + args[2] + "' (a regular file is expected)"};
+        choice.file = file.lexically_normal();
+        choice.format = fmr::formatFromExtension(file);
+        bool rateSeen = false;
+        for (std::size_t i = 3; i < args.size(); ++i) {
+            if (args[i] == "--centre" || args[i] == "--format") {
+                if (i + 1 >= args.size()) throw UsageError{args[i] + " needs a value"};
+                if (args[i] == "--centre") {
+                    choice.centreHz = parseCentre(args[++i]);
+                } else if (!fmr::parseFormat(args[++i], &choice.format)) {
+                    throw UsageError{"unknown IQ format '" + args[i] + "' (cu8, cs16 or cf32)"};
+                }
+            } else if (!rateSeen && args[i].rfind("--", 0) != 0) {
+                const unsigned long rate = parseNumber(args[i], "RATE");
+                if (rate < fmr::kMinIqRate || rate > fmr::kMaxIqRate)
+                    throw UsageError{"IQ rate " + args[i] + " out of range " + std::to_string(fmr::kMinIqRate) + ".." +
+                                     std::to_string(fmr::kMaxIqRate) + " samples/s"};
+                choice.rate = static_cast<std::uint32_t>(rate);
+                rateSeen = true;
+            } else {
+                throw UsageError{"unexpected '" + args[i] + "'; usage: " + std::string(kUseUsage)};
+            }
+        }
+        if (choice.file.string().find_first_of("\n\r") != std::string::npos)
+            throw UsageError{"the IQ file's path may not hold a line break"};
+    } else if (kind == "v4l2") {
+        expectArgs(args, 2, 3, kUseUsage);
+        choice.kind = fmr::BackendKind::V4l2;
+        if (args.size() == 3) {
+            if (args[2].empty() || args[2][0] != '/' || args[2].find_first_of(" \n\r\t") != std::string::npos)
+                throw UsageError{"the V4L2 device must be an absolute path without blanks, e.g. /dev/radio0"};
+            choice.device = args[2];
+        }
+    } else {
+        throw UsageError{"unknown back-end '" + kind + "'; usage: " + std::string(kUseUsage)};
+    }
+    return choice;
+}
+
+void printHeard(const fmr::Heard& heard) {
+    if (!heard.problem.empty()) {
+        std::printf("reception: %s\n", heard.problem.c_str());
+        return;
+    }
+    if (heard.frequency == 0) {
+        std::printf("reception: nothing received (the tuner is off, or no program of the phone has it open)\n");
+        return;
+    }
+    std::printf("reception: %s, signal %d, %s\n", mhz(heard.frequency).c_str(), heard.signal,
+                heard.stereo ? "stereo" : "mono");
+    if (!heard.rdsSync) {
+        std::printf("rds: none\n");
+        return;
+    }
+    char pi[16] = "?";
+    if (heard.pi) std::snprintf(pi, sizeof pi, "%04X", static_cast<unsigned>(*heard.pi));
+    std::printf("rds: PI %s, PTY %s, PS \"%s\"\n", pi, heard.pty >= 0 ? std::to_string(heard.pty).c_str() : "?",
+                text::toUtf8(heard.ps).c_str());
+    std::printf("radiotext: \"%s\"\n", text::toUtf8(heard.radiotext).c_str());
+}
+
 
 void printTuner() {
     const auto folder = device::folder();
@@ -70,6 +170,12 @@ void printTuner() {
     std::printf("output: %s\n", regs.output ? "loudspeaker" : "headset");
     std::printf("stereo: %s\n", regs.stereo ? "on" : "off (mono)");
     std::printf("AF: %s\n", regs.af ? "on" : "off");
+    const fmr::BackendChoice choice = tuner->backendChoice();
+    std::printf("back-end: %s\n", fmr::describeChoice(choice).c_str());
+    if (choice.kind != fmr::BackendKind::Simulated) {
+        printHeard(fmr::readHeard(folder));
+        return;
+    }
     const fmr::Station* station = air->stationAt(regs.frequency);
     if (station) {
         std::printf("station: %s, signal %d%s\n",
@@ -80,7 +186,7 @@ void printTuner() {
     }
 }
 
-PhoneCommand tunerCommand({"tuner", "tuner [absent|present|listen [SECONDS]]",
+PhoneCommand tunerCommand({"tuner", "tuner [absent|present|listen [SECONDS]|use BACK-END]",
     "Without arguments prints the tuner's state: present or absent, power, band, frequency,\n"
     "volume (0..30), output (headset or loudspeaker), stereo, AF and the station tuned (RDS\n"
     "name and signal strength; 20 or less is weak).\n"
@@ -90,8 +196,27 @@ PhoneCommand tunerCommand({"tuner", "tuner [absent|present|listen [SECONDS]]",
     "            (default: until interrupted), and prints each change of what is tuned. Only\n"
     "            one program of the phone plays at a time; while another one plays, listen\n"
     "            waits and takes over when it stops. Use `ioctl` from another terminal.\n"
+    "  use simulated               the simulated air of air.conf (the default)\n"
+    "  use sdr [INDEX]             RTL-SDR stick INDEX (default 0) through librtlsdr\n"
+    "  use iq FILE [RATE] [--centre MHZ] [--format cu8|cs16|cf32]\n"
+    "                              an IQ recording, interleaved I/Q as rtl_sdr writes it, played in\n"
+    "                              a loop at RATE samples/s (default 2048000) centred on MHZ (default\n"
+    "                              98.0); the format is cu8 unless --format or the file's extension\n"
+    "                              (.cu8, .cs16, .cf32) says otherwise\n"
+    "  use v4l2 [DEVICE]           a V4L2 radio device (default /dev/radio0)\n"
+    "            `use` writes the choice to tuner.conf in the device folder and prints\n"
+    "            \"tuner back-end: \" and the back-end; every program of the phone switches to it.\n"
+    "With a back-end other than simulated the state shows what the receiving program hears:\n"
+    "frequency, signal, stereo or mono, and the RDS PI, PTY, PS name and radiotext.\n"
     "The simulated broadcast is air.conf in the device folder (drivers/fmr/README.md).",
     [](const Args& args) {
+        if (!args.empty() && args[0] == "use") {
+            const fmr::BackendChoice choice = parseUse(args);
+            std::string error;
+            if (!fmr::writeBackendChoice(device::folder(), choice, &error)) throw CommandFailed{error};
+            std::printf("tuner back-end: %s\n", fmr::describeChoice(choice).c_str());
+            return 0;
+        }
         expectArgs(args, 0, 2, "tuner [absent|present|listen [SECONDS]]");
         const auto folder = device::folder();
         if (args.empty()) {
@@ -105,7 +230,7 @@ PhoneCommand tunerCommand({"tuner", "tuner [absent|present|listen [SECONDS]]",
             std::printf("tuner %s\n", args[0].c_str());
             return 0;
         }
-        if (args[0] != "listen") throw UsageError{"expected absent, present or listen, not '" + args[0] + "'"};
+        if (args[0] != "listen") throw UsageError{"expected absent, present, listen or use, not '" + args[0] + "'"};
         const unsigned long seconds = args.size() == 2 ? parseNumber(args[1], "SECONDS") : 0;
         fmr::setSoundOutputEnabled(true);
         HANDLE device = CreateFileW(L"FMR1:", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -1,0 +1,64 @@
+// What receives the air behind "FMR1:". The tuner keeps the registers and the command set;
+// a back-end answers what the chip would measure and hear at a frequency:
+//   * signalAt   the signal strength GET_RSSI and seek read (0..100; the simulated air's
+//                scale, which the SDR back-ends give as dB above the noise floor),
+//   * nameAt     the RDS programme-service name heard there (empty until one is known),
+//   * render     the sound of the tuned channel, one block at a time, on the receiver
+//                thread.
+// A live back-end (one with a real receiver: SDR, IQ file, V4L2) must be run while the
+// tuner is powered even when nobody listens, since its RDS and signal come from the
+// signal it takes in; render then also paces the receiver thread at the source's rate.
+#pragma once
+
+#include "drivers/fmr/TunerState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tessaro::fmr {
+
+// What a live back-end hears on the tuned channel, for the console.
+struct Heard {
+    std::uint32_t frequency = 0;  // 10 kHz units; 0 while nothing is received
+    int signal = 0;
+    bool stereo = false;     // pilot locked and stereo decoded
+    bool rdsSync = false;    // RDS blocks are being received
+    std::optional<std::uint16_t> pi;
+    int pty = -1;            // programme type 0..31, -1 unknown
+    std::wstring ps;         // programme-service name as published
+    std::wstring radiotext;
+    std::string problem;     // why nothing is received ("cannot open /dev/radio0: ..."), empty when fine
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual bool live() const = 0;
+    virtual int signalAt(DWORD frequency) = 0;
+    virtual std::wstring nameAt(DWORD frequency) = 0;
+    // `frames` interleaved stereo frames of the platform's audio format. `sounding` says
+    // whether the sound is wanted (powered, volume above 0, not seeking); a live back-end
+    // keeps receiving when it is not.
+    virtual void render(const TunerRegisters& regs, bool sounding, std::int16_t* out, std::size_t frames) = 0;
+    // The tuner was powered off: a live back-end lets go of its device.
+    virtual void idle() {}
+    virtual Heard heard() { return {}; }
+
+    // Called (from the receiver thread) when the name heard on the tuned channel changed,
+    // so the tuner republishes it.
+    void setNameListener(std::function<void()> listener) { nameListener_ = std::move(listener); }
+
+protected:
+    void nameChanged() {
+        if (nameListener_) nameListener_();
+    }
+
+private:
+    std::function<void()> nameListener_;
+};
+
+}  // namespace tessaro::fmr
