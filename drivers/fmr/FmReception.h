@@ -1,0 +1,50 @@
+// Wide-band FM reception of one channel of an IQ band: down-converter and channel filter,
+// discriminator, stereo decoder and RDS, one block of IQ at a time. Not thread-safe: one
+// thread (the receiver's) drives it.
+#pragma once
+
+#include "drivers/fmr/DownConverter.h"
+#include "drivers/fmr/Liquid.h"
+#include "drivers/fmr/RdsBlockSync.h"
+#include "drivers/fmr/RdsDecoder.h"
+#include "drivers/fmr/RdsDemodulator.h"
+#include "drivers/fmr/StereoDecoder.h"
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace tessaro::fmr {
+
+class FmReception {
+public:
+    FmReception(double iqRate, double audioRate);
+
+    // Tunes to a channel `offsetHz` from the IQ centre; forgets the RDS of the last one.
+    void tune(double offsetHz);
+    void setDeemphasis(double microseconds) { stereo_.setDeemphasis(microseconds); }
+    void setStereoAllowed(bool allowed) { stereo_.setStereoAllowed(allowed); }
+
+    // Takes `n` IQ samples (overwritten: the mixer works in place) and appends interleaved
+    // left/right audio samples to `audio`.
+    void process(std::complex<float>* iq, std::size_t n, std::vector<float>& audio);
+
+    bool stereo() const { return stereo_.stereo(); }
+    float pilotLevel() const { return stereo_.pilotLevel(); }
+    const RdsDecoder& rds() const { return rds_; }
+    bool rdsSynchronised() const { return blocks_.synchronised(); }
+    const RdsBlockSync& rdsBlocks() const { return blocks_; }
+
+private:
+    DownConverter ddc_;
+    liquid::FreqDemodulator discriminator_;
+    StereoDecoder stereo_;
+    RdsDemodulator rdsDemodulator_;
+    RdsDecoder rds_;
+    RdsBlockSync blocks_;
+    std::vector<std::complex<float>> channel_;
+    std::vector<float> composite_;
+    std::vector<std::uint8_t> bits_;
+};
+
+}  // namespace tessaro::fmr

@@ -1,0 +1,43 @@
+// RDS bits from the composite signal: the 57 kHz subcarrier mixed to 0 Hz and resampled
+// to 16 samples a bit (19 kHz), its carrier phase tracked by a Costas loop (the subcarrier
+// is BPSK with a suppressed carrier), the biphase symbols matched-filtered and sampled at
+// the phase of the bit clock that carries the most energy, and the differential coding
+// undone. The bits go to an RdsBlockSync.
+#pragma once
+
+#include "drivers/fmr/Liquid.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessaro::fmr {
+
+class RdsDemodulator {
+public:
+    explicit RdsDemodulator(double compositeRate);
+    void reset();
+    // Appends the decoded data bits (0/1) to `bits`.
+    void process(const float* composite, std::size_t n, std::vector<std::uint8_t>& bits);
+
+private:
+    static constexpr unsigned kSamplesPerBit = 16;
+    double rate_;
+    liquid::Nco subcarrier_;
+    liquid::ComplexResampler resampler_;
+    liquid::FirFilter lowpass_;
+    std::vector<std::complex<float>> mixed_, resampled_;
+    // Costas loop
+    float phase_ = 0, frequency_ = 0, power_ = 1e-6f;
+    // Matched filter: the last 16 samples of the real part, and the two half sums.
+    std::array<float, kSamplesPerBit> history_{};
+    unsigned at_ = 0;
+    // Bit clock: energy per sample phase, the phase chosen, and the previous symbol.
+    std::array<float, kSamplesPerBit> energy_{};
+    unsigned clock_ = 0;
+    unsigned chosen_ = 0;
+    int lastSymbol_ = 0;
+};
+
+}  // namespace tessaro::fmr

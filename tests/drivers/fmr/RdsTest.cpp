@@ -1,0 +1,101 @@
+// RDS blocks and groups from a bit stream made by the test broadcast's own encoder:
+// synchronisation from any bit position, burst correction, and text only once it has
+// been received twice alike.
+#include "drivers/fmr/RdsBlockSync.h"
+#include "drivers/fmr/RdsDecoder.h"
+#include "platform/kernel/Text.h"
+#include "tests/support/FmBroadcast.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro::fmr {
+namespace {
+
+tessaro::testing::BroadcastStation cityFm() {
+    tessaro::testing::BroadcastStation s;
+    s.pi = 0x2F01;
+    s.pty = 10;
+    s.ps = "CITY FM";
+    s.radiotext = "News at the top of every hour";
+    return s;
+}
+
+std::vector<bool> stream(const tessaro::testing::BroadcastStation& s, int cycles) {
+    std::vector<bool> bits;
+    const auto groups = tessaro::testing::rdsGroupCycle(s);
+    for (int c = 0; c < cycles; ++c)
+        for (const auto& g : groups) bits.insert(bits.end(), g.begin(), g.end());
+    return bits;
+}
+
+struct Decoded {
+    RdsDecoder decoder;
+    std::vector<RdsBlock> blocks;
+    RdsBlockSync sync{[this](const RdsBlock& b) {
+        blocks.push_back(b);
+        decoder.push(b);
+    }};
+    void feed(const std::vector<bool>& bits, std::size_t from = 0) {
+        for (std::size_t i = from; i < bits.size(); ++i) sync.push(bits[i] ? 1 : 0);
+    }
+};
+
+TEST(RdsTest, SynchronisesFromAnyBitAndDecodesTheStation) {
+    for (const bool versionB : {false, true}) {
+        auto s = cityFm();
+        s.versionB = versionB;
+        if (versionB) s.radiotext = "Late show";
+        const auto bits = stream(s, 3);
+        for (const std::size_t from : {0u, 7u, 53u}) {
+            Decoded d;
+            d.feed(bits, from);
+            EXPECT_TRUE(d.sync.synchronised());
+            EXPECT_EQ(d.sync.droppedBlocks(), 0u);
+            EXPECT_EQ(d.decoder.pi(), s.pi);
+            EXPECT_EQ(d.decoder.pty(), 10);
+            EXPECT_EQ(text::toUtf8(d.decoder.ps()), "CITY FM") << versionB << " " << from;
+            EXPECT_EQ(text::toUtf8(d.decoder.radiotext()), s.radiotext) << versionB << " " << from;
+        }
+    }
+}
+
+TEST(RdsTest, ShortBurstsAreCorrectedLongerOnesDropped) {
+    const auto clean = stream(cityFm(), 2);
+    // Damage one block well after synchronisation: block 20, at bits of its own.
+    const std::size_t block = 20 * 26;
+    struct Case {
+        std::vector<std::size_t> flips;
+        bool corrected;
+    };
+    for (const Case& c : {Case{{3}, true}, Case{{10, 11}, true}, Case{{25}, true}, Case{{4, 6}, false},
+                          Case{{0, 12, 24}, false}}) {
+        auto bits = clean;
+        for (std::size_t f : c.flips) bits[block + f] = !bits[block + f];
+        Decoded d;
+        d.feed(bits);
+        const bool anyCorrected =
+            std::any_of(d.blocks.begin(), d.blocks.end(), [](const RdsBlock& b) { return b.corrected; });
+        EXPECT_EQ(anyCorrected, c.corrected) << c.flips.size() << " flips from " << c.flips[0];
+        EXPECT_EQ(d.sync.droppedBlocks(), c.corrected ? 0u : 1u) << c.flips[0];
+        // What was taken is what was sent.
+        EXPECT_EQ(text::toUtf8(d.decoder.ps()), "CITY FM");
+    }
+}
+
+TEST(RdsTest, TextSeenOnceIsNotShown) {
+    const auto s = cityFm();
+    Decoded d;
+    // The first eight groups: each piece of the name once, and half of the text once.
+    auto once = stream(s, 1);
+    once.resize(8 * 104);
+    d.feed(once);
+    EXPECT_EQ(d.decoder.pi(), s.pi);
+    EXPECT_TRUE(d.decoder.ps().empty());
+    EXPECT_TRUE(d.decoder.radiotext().empty());
+    d.feed(stream(s, 2));
+    EXPECT_EQ(text::toUtf8(d.decoder.ps()), "CITY FM");
+    EXPECT_EQ(text::toUtf8(d.decoder.radiotext()), s.radiotext);
+}
+
+}  // namespace
+}  // namespace tessaro::fmr
