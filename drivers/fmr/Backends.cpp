@@ -1,9 +1,19 @@
 #include "drivers/fmr/Backends.h"
 
+#include "drivers/fmr/IqFileSource.h"
+#include "drivers/fmr/SdrBackend.h"
+
 namespace tessaro::fmr {
 
-std::shared_ptr<Backend> createBackend(const BackendChoice& choice, SimulatedBackend::AirSource air) {
+std::shared_ptr<Backend> createBackend(const BackendChoice& choice, SimulatedBackend::AirSource air,
+                                       const std::filesystem::path& deviceFolder) {
     switch (choice.kind) {
+    case BackendKind::IqFile:
+        return std::make_shared<SdrBackend>(
+            [choice](std::string* error) -> std::unique_ptr<IqSource> {
+                return IqFileSource::open(choice.file, choice.format, choice.rate, choice.centreHz, true, error);
+            },
+            deviceFolder);
     default:
         return std::make_shared<SimulatedBackend>(std::move(air));
     }

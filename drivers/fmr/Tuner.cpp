@@ -54,7 +54,7 @@ std::shared_ptr<Tuner> Tuner::forFolder(const std::filesystem::path& deviceFolde
 
 Tuner::Tuner(std::filesystem::path folder, std::unique_ptr<SharedTuner> shared)
     : folder_(std::move(folder)), shared_(std::move(shared)), trace_(folder_) {
-    backend_ = createBackend(choice_, [this] { return air(); });
+    backend_ = createBackend(choice_, [this] { return air(); }, folder_);
     backend_->setNameListener([this] { republishName(); });
 }
 
@@ -103,7 +103,7 @@ bool Tuner::refreshBackend(std::string* error) {
         if (choice == choice_ && backend_) return true;
         choice_ = choice;
         previous = std::move(backend_);
-        backend_ = createBackend(choice_, [this] { return air(); });
+        backend_ = createBackend(choice_, [this] { return air(); }, folder_);
         backend_->setNameListener([this] { republishName(); });
     }
     if (previous) previous->idle();
