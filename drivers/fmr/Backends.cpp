@@ -1,6 +1,7 @@
 #include "drivers/fmr/Backends.h"
 
 #include "drivers/fmr/IqFileSource.h"
+#include "drivers/fmr/RtlSdrSource.h"
 #include "drivers/fmr/SdrBackend.h"
 
 namespace tessaro::fmr {
@@ -12,6 +13,14 @@ std::shared_ptr<Backend> createBackend(const BackendChoice& choice, SimulatedBac
         return std::make_shared<SdrBackend>(
             [choice](std::string* error) -> std::unique_ptr<IqSource> {
                 return IqFileSource::open(choice.file, choice.format, choice.rate, choice.centreHz, true, error);
+            },
+            deviceFolder);
+    case BackendKind::Sdr:
+        return std::make_shared<SdrBackend>(
+            [index = choice.index](std::string* error) -> std::unique_ptr<IqSource> {
+                // The band starts where a new tuner starts, the bottom of the band; the
+                // back-end moves it to the tuned channel.
+                return RtlSdrSource::open(index, 87750000.0, error);
             },
             deviceFolder);
     default:

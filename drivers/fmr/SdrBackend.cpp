@@ -41,9 +41,13 @@ bool SdrBackend::ensureSource() {
     std::string error;
     auto source = opener_(&error);
     if (!source) {
-        std::lock_guard guard(lock_);
-        heard_ = {};
-        heard_.problem = error;
+        {
+            std::lock_guard guard(lock_);
+            heard_ = {};
+            heard_.problem = error;
+            failed_ = true;
+        }
+        spectrumReady_.notify_all();
         return false;
     }
     source_ = std::move(source);
@@ -52,6 +56,7 @@ bool SdrBackend::ensureSource() {
         std::lock_guard guard(lock_);
         spectrum_ = std::make_unique<ChannelSpectrum>(source_->rate(), source_->centreHz());
         retunable_ = source_->retunable();
+        failed_ = false;
         heard_.problem.clear();
     }
     tuned_ = 0;
@@ -102,11 +107,15 @@ void SdrBackend::render(const TunerRegisters& regs, bool sounding, std::int16_t*
     iqCarry_ = wanted - static_cast<double>(n);
     iq_.resize(n);
     if (!source_->read(iq_.data(), n)) {
-        std::lock_guard guard(lock_);
-        heard_ = {};
-        heard_.problem = source_->error();
+        {
+            std::lock_guard guard(lock_);
+            heard_ = {};
+            heard_.problem = source_->error();
+            failed_ = true;
+            spectrum_.reset();
+        }
+        spectrumReady_.notify_all();
         source_.reset();
-        spectrum_.reset();
         return;
     }
     bool snapshot = false;
@@ -164,6 +173,7 @@ void SdrBackend::idle() {
     {
         std::lock_guard guard(lock_);
         spectrum_.reset();
+        failed_ = false;
         hadName = !heard_.ps.empty();
         heard_ = {};
     }
@@ -175,8 +185,9 @@ int SdrBackend::signalAt(DWORD frequency) {
     std::unique_lock guard(lock_);
     // Wait (bounded) for a spectrum that covers the channel: the first one after the
     // source opened, or for a stick the one after the band moved to the channel.
+    // A source that could not be opened answers at once: nothing is received.
     const auto ready = [&] {
-        return spectrum_ && spectrum_->ready() && (!retunable_ || spectrum_->covers(hz(frequency)));
+        return failed_ || (spectrum_ && spectrum_->ready() && (!retunable_ || spectrum_->covers(hz(frequency))));
     };
     if (!ready()) spectrumReady_.wait_for(guard, kSignalWait, ready);
     return spectrum_ && spectrum_->ready() ? spectrum_->signalAt(hz(frequency)) : 0;

@@ -66,6 +66,7 @@ private:
     std::condition_variable spectrumReady_;
     std::uint64_t snapshots_ = 0;
     bool retunable_ = false;
+    bool failed_ = false;  // the last attempt to open the source failed
     Heard heard_;
 };
 

@@ -129,3 +129,28 @@ TEST_F(SdrTunerTest, TunedStationsNameIsPublishedAndItsSoundPlays) {
 
 }  // namespace
 }  // namespace tessaro::fmr
+
+namespace tessaro::fmr {
+namespace {
+
+class NoStickTest : public testing::TunerTest {};
+
+// No stick on this machine: the back-end says so, reads no signal and a seek ends.
+TEST_F(NoStickTest, MissingStickIsReportedAndSeekEnds) {
+    BackendChoice choice;
+    choice.kind = BackendKind::Sdr;
+    std::string error;
+    ASSERT_TRUE(writeBackendChoice(folder, choice, &error)) << error;
+    testing::writeAir(folder, "seek-step-ms 0\n");
+    openDevice();
+    ASSERT_EQ(send(kPowerOn, 1), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(send(kSeek, 1), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(rssi(), 0);
+    const Heard heard = readHeard(folder);
+    EXPECT_NE(heard.problem.find("RTL-SDR stick"), std::string::npos) << heard.problem;
+}
+
+}  // namespace
+}  // namespace tessaro::fmr
