@@ -33,6 +33,13 @@ struct Heard {
     std::string problem;     // why nothing is received ("cannot open /dev/radio0: ..."), empty when fine
 };
 
+// What a back-end's own station search gave (a device's hardware seek).
+struct HardwareSeek {
+    bool offered = false;  // false: the tuner steps the band itself
+    bool found = false;
+    DWORD frequency = 0;   // the station found, on the band's grid
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -44,6 +51,13 @@ public:
     // whether the sound is wanted (powered, volume above 0, not seeking); a live back-end
     // keeps receiving when it is not.
     virtual void render(const TunerRegisters& regs, bool sounding, std::int16_t* out, std::size_t frames) = 0;
+    // A seek done by the device itself, from `from` within the band; blocks until it ends.
+    virtual HardwareSeek seekStation(DWORD from, bool upwards, DWORD bandCode) {
+        (void)from;
+        (void)upwards;
+        (void)bandCode;
+        return {};
+    }
     // The tuner was powered off: a live back-end lets go of its device.
     virtual void idle() {}
     virtual Heard heard() { return {}; }

@@ -3,6 +3,7 @@
 #include "drivers/fmr/IqFileSource.h"
 #include "drivers/fmr/RtlSdrSource.h"
 #include "drivers/fmr/SdrBackend.h"
+#include "drivers/fmr/V4l2Backend.h"
 
 namespace tessaro::fmr {
 
@@ -23,6 +24,8 @@ std::shared_ptr<Backend> createBackend(const BackendChoice& choice, SimulatedBac
                 return RtlSdrSource::open(index, 87750000.0, error);
             },
             deviceFolder);
+    case BackendKind::V4l2:
+        return std::make_shared<V4l2Backend>(choice.device, v4l2Opener(), deviceFolder);
     default:
         return std::make_shared<SimulatedBackend>(std::move(air));
     }

@@ -26,6 +26,11 @@ std::string oneLine(const std::string& text) {
 
 }  // namespace
 
+bool sameHeard(const Heard& a, const Heard& b) {
+    return a.frequency == b.frequency && a.signal == b.signal && a.stereo == b.stereo && a.rdsSync == b.rdsSync &&
+           a.pi == b.pi && a.pty == b.pty && a.ps == b.ps && a.radiotext == b.radiotext && a.problem == b.problem;
+}
+
 void writeHeard(const std::filesystem::path& deviceFolder, const Heard& heard) {
     std::ostringstream out;
     out << "pid " << ::getpid() << "\n"

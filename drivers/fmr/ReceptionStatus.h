@@ -10,6 +10,7 @@
 
 namespace tessaro::fmr {
 
+bool sameHeard(const Heard& a, const Heard& b);
 void writeHeard(const std::filesystem::path& deviceFolder, const Heard& heard);
 // The last report of a running program; an empty Heard when there is none.
 Heard readHeard(const std::filesystem::path& deviceFolder);

@@ -21,10 +21,6 @@ constexpr std::size_t kMaxBacklogFrames = audio::kSampleRate / 10;
 
 double hz(DWORD frequency) { return static_cast<double>(frequency) * 10000.0; }
 
-bool sameHeard(const Heard& a, const Heard& b) {
-    return a.frequency == b.frequency && a.signal == b.signal && a.stereo == b.stereo && a.rdsSync == b.rdsSync &&
-           a.pi == b.pi && a.pty == b.pty && a.ps == b.ps && a.radiotext == b.radiotext && a.problem == b.problem;
-}
 
 }  // namespace
 

@@ -282,8 +282,23 @@ DWORD Tuner::seek(bool upwards) {
         return regs.cancelGeneration == generation && regs.powered && regs.seeking && regs.seekId == id;
     };
 
-    // At most one full turn of the band, ending back on the start channel.
     const Band& startBand = bandForCode(shared_->snapshot().band);
+    // A device that seeks by itself does it in one go; a CANCEL meanwhile discards what
+    // it found.
+    const HardwareSeek hardware = backend->seekStation(start, upwards, startBand.code);
+    if (hardware.offered) {
+        SharedTuner::Lock lock(*shared_);
+        TunerRegisters& regs = lock.regs();
+        if (!ours(regs)) {
+            endSeek(regs, id);
+            return 0;
+        }
+        if (hardware.found) regs.frequency = hardware.frequency;
+        regs.seeking = 0;
+        publishName(regs, false);
+        return hardware.found ? 1 : 0;
+    }
+    // At most one full turn of the band, ending back on the start channel.
     const DWORD channels = (startBand.maxFrequency - startBand.minFrequency) / startBand.spacing + 2;
     for (DWORD step = 0; step < channels; ++step) {
         // Wait out the step in slices, looking at the shared registers after each, so a
