@@ -1,0 +1,79 @@
+// Choosing the tuner's back-end from the console as a person would: an IQ recording in
+// place of the simulated air, what a receiving program hears shown by `tuner`, bad
+// choices refused, and back to the simulated air.
+#include "tests/e2e/phone/ConsoleFixture.h"
+#include "tests/support/FmBroadcast.h"
+#include "tests/support/PeerProcess.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using TunerBackendConsoleTest = tessaro::test::ConsoleTest;
+
+TEST_F(TunerBackendConsoleTest, RecordingIsReceivedAndShown) {
+    ASSERT_EQ(run("state").exitCode, 0);
+    tessaro::testing::BroadcastPlan plan;
+    plan.seconds = 3.0;  // the text twice within one pass of the loop
+    plan.noiseRms = 0.01;
+    tessaro::testing::BroadcastStation city;
+    city.frequencyHz = 98100000;
+    city.levelDb = 34;
+    city.pi = 0x2F01;
+    city.pty = 10;
+    city.ps = "CITY FM";
+    city.radiotext = "News at the top of every hour";
+    plan.stations = {city};
+    const auto file = dir_ / "my band.cu8";
+    tessaro::testing::writeIqFile(file, tessaro::testing::generateBroadcast(plan), "cu8");
+
+    auto use = run("tuner use iq '" + file.string() + "' 1024000 --centre 98.0");
+    ASSERT_EQ(use.exitCode, 0) << use.out;
+    EXPECT_NE(use.out.find("tuner back-end: iq " + file.string() + " (1024000 S/s cu8, centre 98.000 MHz"),
+              std::string::npos)
+        << use.out;
+    ASSERT_EQ(run("ioctl POWER_ON 1").exitCode, 0);
+    ASSERT_EQ(run("ioctl TUNE 9810").exitCode, 0);
+    EXPECT_NE(run("ioctl GET_RSSI").out.find("-> 3"), std::string::npos);  // 30-odd dB
+
+    // A program that keeps the tuner open receives; `tuner` shows what it hears.
+    tessaro::testing::PeerProcess listener("tessaro-phone", {"tuner", "listen", "8"}, dir_);
+    std::string shown;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (std::chrono::steady_clock::now() < end) {
+        shown = run("tuner").out;
+        if (shown.find("radiotext: \"News at the top of every hour\"") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_NE(shown.find("back-end: iq " + file.string()), std::string::npos) << shown;
+    EXPECT_NE(shown.find("reception: 98.10 MHz, signal 3"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(", stereo"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("rds: PI 2F01, PTY 10, PS \"CITY FM\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("radiotext: \"News at the top of every hour\""), std::string::npos) << shown;
+    EXPECT_EQ(run("ioctl SEEK 1").exitCode, 0);  // the only station: back round to it
+    EXPECT_NE(run("ioctl GET_FREQUENCY").out.find("-> 9810"), std::string::npos);
+    ASSERT_EQ(run("tuner use simulated").exitCode, 0);
+    EXPECT_NE(run("tuner").out.find("back-end: simulated"), std::string::npos);
+}
+
+TEST_F(TunerBackendConsoleTest, BadChoicesAreRefused) {
+    for (const char* args : {"tuner use", "tuner use radio", "tuner use iq", "tuner use iq /no/such/file.cu8",
+                             "tuner use sdr x", "tuner use sdr 99", "tuner use v4l2 radio0",
+                             "tuner use simulated extra"}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
+    }
+    const auto file = dir_ / "x.cs16";
+    std::ofstream(file) << "0123";
+    for (const std::string& args : {"tuner use iq '" + file.string() + "' 100", "tuner use iq '" + file.string() +
+                                                                                   "' --centre 300",
+                                   "tuner use iq '" + file.string() + "' --format wav"}) {
+        EXPECT_EQ(run(args).exitCode, 2) << args;
+    }
+    EXPECT_NE(run("tuner use iq '" + file.string() + "'").out.find("2048000 S/s cs16, centre 98.000 MHz"),
+              std::string::npos);
+}
+
+}  // namespace
