@@ -106,7 +106,9 @@ bool Tuner::refreshBackend(std::string* error) {
         backend_ = createBackend(choice_, [this] { return air(); }, folder_);
         backend_->setNameListener([this] { republishName(); });
     }
-    if (previous) previous->idle();
+    // The old back-end lets go of its device when the receiver thread drops it (it may be
+    // inside its render() right now).
+    previous.reset();
     republishName();
     return true;
 }

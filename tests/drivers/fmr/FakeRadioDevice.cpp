@@ -22,7 +22,7 @@ int fail(int error) {
 
 class FakeDevice final : public V4l2Device {
 public:
-    explicit FakeDevice(FakeRadio& radio) : radio_(radio) {}
+    explicit FakeDevice(std::shared_ptr<FakeRadio> radio) : keep_(std::move(radio)), radio_(*keep_) {}
 
     int ioctl(unsigned long request, void* argument) override {
         std::lock_guard guard(radio_.lock);
@@ -184,20 +184,23 @@ private:
         return 0;
     }
 
+    std::shared_ptr<FakeRadio> keep_;
     FakeRadio& radio_;
 };
 
 }  // namespace
 
-V4l2Opener FakeRadio::opener(const std::string& path) {
-    return [this, path](const std::string& asked, std::string* error) -> std::unique_ptr<V4l2Device> {
+V4l2Opener fakeRadioOpener(std::shared_ptr<FakeRadio> radio, const std::string& path) {
+    return [radio, path](const std::string& asked, std::string* error) -> std::unique_ptr<V4l2Device> {
         if (asked != path) {
             *error = "cannot open " + asked + ": No such file or directory";
             return nullptr;
         }
-        std::lock_guard guard(lock);
-        ++opens;
-        return std::make_unique<FakeDevice>(*this);
+        {
+            std::lock_guard guard(radio->lock);
+            ++radio->opens;
+        }
+        return std::make_unique<FakeDevice>(radio);
     };
 }
 

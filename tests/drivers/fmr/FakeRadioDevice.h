@@ -38,8 +38,10 @@ struct FakeRadio {
     std::size_t rdsAt = 0;  // next block of the tuned station's stream
     std::vector<std::string> log;
 
-    // The opener to install with setV4l2Opener; the radio must outlive the devices.
-    V4l2Opener opener(const std::string& path = "/dev/radio0");
 };
+
+// The opener to install with setV4l2Opener: it opens `path` as a device of `radio`. The
+// devices keep the radio alive (a receiver may hold one a moment after a test).
+V4l2Opener fakeRadioOpener(std::shared_ptr<FakeRadio> radio, const std::string& path = "/dev/radio0");
 
 }  // namespace tessaro::fmr::testing

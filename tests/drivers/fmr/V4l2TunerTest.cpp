@@ -27,11 +27,11 @@ class V4l2TunerTest : public testing::TunerTest, public ::testing::WithParamInte
 protected:
     void SetUp() override {
         TunerTest::SetUp();
-        radio.hardwareSeek = GetParam();
-        radio.stations = {{8810, 40000, true, rds("CLASSIC", 0xC101, "Bach all day")},
+        radio->hardwareSeek = GetParam();
+        radio->stations = {{8810, 40000, true, rds("CLASSIC", 0xC101, "Bach all day")},
                           {9500, 30000, false, {}},
                           {10070, 52000, true, rds("METRO", 0x2F22, "Traffic news")}};
-        setV4l2Opener(radio.opener());
+        setV4l2Opener(testing::fakeRadioOpener(radio));
         testing::writeAir(folder, "seek-step-ms 0\n");
         BackendChoice choice;
         choice.kind = BackendKind::V4l2;
@@ -41,13 +41,11 @@ protected:
     }
     void TearDown() override {
         TunerTest::TearDown();
-        // The receiver lets go of the device a moment after the last close.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         setV4l2Opener({});
     }
     bool logged(const std::string& prefix) {
-        std::lock_guard guard(radio.lock);
-        return std::any_of(radio.log.begin(), radio.log.end(),
+        std::lock_guard guard(radio->lock);
+        return std::any_of(radio->log.begin(), radio->log.end(),
                            [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
     }
     std::wstring psName() {
@@ -62,7 +60,7 @@ protected:
         return done();
     }
 
-    testing::FakeRadio radio;
+    std::shared_ptr<testing::FakeRadio> radio = std::make_shared<testing::FakeRadio>();
 };
 
 TEST_P(V4l2TunerTest, SeeksFindTheDevicesStations) {
@@ -92,9 +90,9 @@ TEST_P(V4l2TunerTest, NameFromTheDevicesRdsAndControlsFollowTheRegisters) {
     EXPECT_EQ(readHeard(folder).pi, std::optional<std::uint16_t>(0xC101));
     EXPECT_TRUE(waitFor([&] { return readHeard(folder).stereo; }, 1000));
     {
-        std::lock_guard guard(radio.lock);
-        EXPECT_EQ(radio.volume, 15);
-        EXPECT_EQ(radio.mute, 0);
+        std::lock_guard guard(radio->lock);
+        EXPECT_EQ(radio->volume, 15);
+        EXPECT_EQ(radio->mute, 0);
     }
     ASSERT_EQ(send(kSetStereo, 0), 1u);
     EXPECT_TRUE(waitFor([&] { return logged("S_TUNER 0"); }, 1000));
@@ -103,8 +101,8 @@ TEST_P(V4l2TunerTest, NameFromTheDevicesRdsAndControlsFollowTheRegisters) {
     ASSERT_EQ(send(kSetVolume, 0), 1u);
     EXPECT_TRUE(waitFor(
         [&] {
-            std::lock_guard guard(radio.lock);
-            return radio.mute == 1 && radio.volume == 0;
+            std::lock_guard guard(radio->lock);
+            return radio->mute == 1 && radio->volume == 0;
         },
         1000));
 }
