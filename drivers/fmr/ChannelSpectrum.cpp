@@ -18,7 +18,10 @@ constexpr int kBesideStation = 5;
 ChannelSpectrum::ChannelSpectrum(double iqRate, double centreHz) : rate_(iqRate), centreHz_(centreHz) {
     size_ = 256;
     while (size_ < rate_ / kBinHz) size_ *= 2;
-    periodogram_.reset(spgramcf_create(size_, LIQUID_WINDOW_HANN, size_, size_));
+    // Transforms start an odd number of samples apart: windows in step with a programme's
+    // period (a 1 kHz tone fills a 1024-sample window at 1.024 MS/s) would weigh the same
+    // part of each period and pull a station's centre of mass off its carrier.
+    periodogram_.reset(spgramcf_create(size_, LIQUID_WINDOW_HANN, size_, size_ * 5 / 8 + 1));
 }
 
 void ChannelSpectrum::write(const std::complex<float>* iq, std::size_t n) {

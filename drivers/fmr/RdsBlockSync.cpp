@@ -7,7 +7,10 @@ namespace {
 
 constexpr unsigned kBlockBits = 26;
 constexpr std::uint32_t kBlockMask = (1u << kBlockBits) - 1;
-constexpr unsigned kLoseSyncAfter = 12;  // damaged blocks in a row
+// Blocks in a row that were not clean (dropped, or taken only after a correction) before
+// synchronisation is given up: a slip of the bit stream makes every block garbage, and
+// one garbage block in twenty looks like a correctable one.
+constexpr unsigned kLoseSyncAfter = 6;
 
 // Offset words by RdsOffset.
 constexpr std::array<std::uint16_t, 5> kOffsetWords = {0x0FC, 0x198, 0x168, 0x350, 0x1B4};
@@ -138,8 +141,11 @@ void RdsBlockSync::takeBlock() {
     for (unsigned c = 0; c < (index == 2 ? 2u : 1u); ++c) {
         const std::uint32_t error = burstTable()[s ^ kOffsetWords[static_cast<unsigned>(candidates[c])]];
         if (error != 0) {
-            badInRow_ = 0;
             ++good_;
+            if (++badInRow_ >= kLoseSyncAfter) {
+                synced_ = false;
+                candidateIndex_ = -1;
+            }
             sink_({candidates[c], static_cast<std::uint16_t>((register_ ^ error) >> 10), true});
             return;
         }

@@ -3,7 +3,8 @@
 // two blocks whose syndromes name offsets one or more blocks apart line up; from then on
 // each 26 bits are checked against the offset expected next. A block whose syndrome
 // points at a burst of up to kMaxBurst bits is corrected; any other damaged block is
-// dropped. Too many damaged blocks in a row and synchronisation is searched for again.
+// dropped. Too many blocks in a row that were not clean and synchronisation is searched
+// for again.
 #pragma once
 
 #include <array>

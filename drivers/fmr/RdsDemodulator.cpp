@@ -32,7 +32,8 @@ void RdsDemodulator::reset() {
     power_ = 1e-6f;
     history_.fill(0);
     energy_.fill(0);
-    at_ = clock_ = chosen_ = 0;
+    at_ = clock_ = 0;
+    untilBit_ = kSamplesPerBit;
     lastSymbol_ = 0;
 }
 
@@ -71,17 +72,22 @@ void RdsDemodulator::process(const float* composite, std::size_t n, std::vector<
             matched += k < kSamplesPerBit / 2 ? v : -v;
         }
         energy_[clock_] += 0.01f * (matched * matched - energy_[clock_]);
-        if (clock_ == chosen_) {
-            const int symbol = matched >= 0 ? 1 : -1;
-            if (lastSymbol_ != 0) bits.push_back(symbol != lastSymbol_ ? 1 : 0);
-            lastSymbol_ = symbol;
-        }
         clock_ = (clock_ + 1) % kSamplesPerBit;
-        if (clock_ == 0) {
-            // Follow the bit clock: move to a sample phase clearly stronger than the chosen one.
-            const auto best = static_cast<unsigned>(std::max_element(energy_.begin(), energy_.end()) - energy_.begin());
-            if (energy_[best] > 1.2f * energy_[chosen_]) chosen_ = best;
+        if (--untilBit_ > 0) continue;
+        const int symbol = matched >= 0 ? 1 : -1;
+        if (lastSymbol_ != 0) bits.push_back(symbol != lastSymbol_ ? 1 : 0);
+        lastSymbol_ = symbol;
+        // The next bit one period on, a sample earlier or later when another sample phase
+        // carries clearly more energy: the bit clock moves a sample at a time, so no bit
+        // is ever sampled twice or skipped.
+        const auto best = static_cast<unsigned>(std::max_element(energy_.begin(), energy_.end()) - energy_.begin());
+        const unsigned at = (clock_ + kSamplesPerBit - 1) % kSamplesPerBit;  // the sample just taken
+        int step = 0;
+        if (energy_[best] > 1.2f * energy_[at]) {
+            const int ahead = static_cast<int>((best + kSamplesPerBit - at) % kSamplesPerBit);
+            step = ahead < static_cast<int>(kSamplesPerBit / 2) ? 1 : -1;
         }
+        untilBit_ = static_cast<int>(kSamplesPerBit) + step;
     }
 }
 

@@ -1,7 +1,7 @@
 // RDS bits from the composite signal: the 57 kHz subcarrier mixed to 0 Hz and resampled
 // to 16 samples a bit (19 kHz), its carrier phase tracked by a Costas loop (the subcarrier
 // is BPSK with a suppressed carrier), the biphase symbols matched-filtered and sampled at
-// the phase of the bit clock that carries the most energy, and the differential coding
+// the phase of the bit clock that carries the most energy (moving a sample at a time), and the differential coding
 // undone. The bits go to an RdsBlockSync.
 #pragma once
 
@@ -33,10 +33,10 @@ private:
     // Matched filter: the last 16 samples of the real part, and the two half sums.
     std::array<float, kSamplesPerBit> history_{};
     unsigned at_ = 0;
-    // Bit clock: energy per sample phase, the phase chosen, and the previous symbol.
+    // Bit clock: energy per sample phase, samples to the next bit, and the last symbol.
     std::array<float, kSamplesPerBit> energy_{};
     unsigned clock_ = 0;
-    unsigned chosen_ = 0;
+    int untilBit_ = kSamplesPerBit;
     int lastSymbol_ = 0;
 };
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tessaro::fmr {
 namespace {
 
@@ -80,6 +82,33 @@ TEST(RdsTest, ShortBurstsAreCorrectedLongerOnesDropped) {
         // What was taken is what was sent.
         EXPECT_EQ(text::toUtf8(d.decoder.ps()), "CITY FM");
     }
+}
+
+// Bits lost or gained (a stall of the bit clock, the seam of a looped recording) put every
+// block after them out of step: synchronisation is found again and nothing wrong shows.
+TEST(RdsTest, SlippedBitStreamNeverShowsWrongValues) {
+    const auto s = cityFm();
+    auto bits = stream(s, 12);
+    bits.erase(bits.begin() + 1500);
+    bits.erase(bits.begin() + 4000, bits.begin() + 4003);
+    bits.insert(bits.begin() + 7000, {true, false, true, true, false});
+    bits.erase(bits.begin() + 9000, bits.begin() + 9011);
+    RdsDecoder decoder;
+    std::set<std::string> wrong;
+    RdsBlockSync sync([&](const RdsBlock& b) {
+        decoder.push(b);
+        if (decoder.pi() && *decoder.pi() != s.pi) wrong.insert("PI " + std::to_string(*decoder.pi()));
+        if (decoder.pty() != -1 && decoder.pty() != 10) wrong.insert("PTY " + std::to_string(decoder.pty()));
+        const std::string ps = text::toUtf8(decoder.ps()), rt = text::toUtf8(decoder.radiotext());
+        if (!ps.empty() && ps != "CITY FM") wrong.insert("PS " + ps);
+        if (!rt.empty() && rt != s.radiotext) wrong.insert("RT " + rt);
+    });
+    for (bool bit : bits) sync.push(bit ? 1 : 0);
+    EXPECT_TRUE(wrong.empty()) << *wrong.begin();
+    EXPECT_GT(sync.droppedBlocks(), 0u);
+    EXPECT_TRUE(sync.synchronised());
+    EXPECT_EQ(text::toUtf8(decoder.ps()), "CITY FM");
+    EXPECT_EQ(text::toUtf8(decoder.radiotext()), s.radiotext);
 }
 
 TEST(RdsTest, TextSeenOnceIsNotShown) {

@@ -198,6 +198,7 @@ TEST(ReceptionTest, WeakSignalLosesGroupsNeverTheText) {
         if (r.pi) {
             EXPECT_EQ(*r.pi, 0x4A11) << level;
         }
+        EXPECT_TRUE(r.pty == -1 || r.pty == 5) << level << " dB: PTY " << r.pty;
         damagedButHeard = damagedButHeard || (r.dropped > 0 && r.good > 0);
     }
     EXPECT_TRUE(damagedButHeard);  // some level was received with damaged blocks

@@ -1,0 +1,80 @@
+// The radio program with an IQ recording as its air, driven as a person would through
+// tessaro-phone: each seek stops on the next of the recording's stations, and the name the
+// station sends by RDS is published for the screen.
+#include "RadioSession.h"
+#include "tests/support/FmBroadcast.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace e2e;
+
+namespace {
+
+const std::string kTessaroKey = "System\\State\\Velmora\\Tessaro";
+const std::string kRdsKey = "System\\State\\Velmora\\Tessaro\\RDS";
+
+std::filesystem::path writeRecording() {
+    tessaro::testing::BroadcastPlan plan;
+    plan.seconds = 3.0;
+    plan.noiseRms = 0.01;
+    const auto add = [&](std::uint32_t hz, double level, const char* ps) {
+        tessaro::testing::BroadcastStation s;
+        s.frequencyHz = hz;
+        s.levelDb = level;
+        s.ps = ps;
+        s.radiotext = std::string(ps) + " on air";
+        plan.stations.push_back(s);
+    };
+    add(97700000, 36, "JAZZ FM");
+    add(97900000, 26, "RIVER");
+    add(98100000, 32, "CITY FM");
+    const auto file = std::filesystem::path(deviceFolder()) / "band.cu8";
+    tessaro::testing::writeIqFile(file, tessaro::testing::generateBroadcast(plan), "cu8");
+    return file;
+}
+
+class RadioOnRecordingTest : public RadioTest {
+protected:
+    // The published name: `HKLM\...\RDS "PSName" = "CITY FM"`.
+    std::string psName() {
+        const e2e::Run r = phone({"reg", "get", "HKLM", kRdsKey, "PSName"});
+        const std::size_t at = r.out.find("\" = \"");
+        if (r.code != 0 || at == std::string::npos) return "missing";
+        const std::string rest = r.out.substr(at + 5);
+        return rest.substr(0, rest.rfind('"'));
+    }
+    bool waitForName(const std::string& name, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (psName() == name) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+};
+
+TEST_F(RadioOnRecordingTest, SeeksStopOnTheStationsAndTheirNamesArePublished) {
+    writeAir("seek-step-ms 1\n");
+    const auto file = writeRecording();
+    ASSERT_EQ(phone({"tuner", "use", "iq", file.string(), "1024000"}).code, 0);
+    ASSERT_EQ(phone({"reg", "set", "HKLM", kTessaroKey, "Frequency", "9750"}).code, 0);
+    ASSERT_TRUE(startRadio());
+    struct Stop {
+        const char* frequency;
+        const char* name;
+    };
+    for (const Stop& stop : {Stop{"9770", "JAZZ FM"}, Stop{"9790", "RIVER"}, Stop{"9810", "CITY FM"}}) {
+        phone({"send", "seekup"});
+        ASSERT_TRUE(waitForLog(std::string("AutoSeekUp() = ") + stop.frequency, 8000)) << debugLog();
+        EXPECT_EQ(reg("HKLM", kTessaroKey, "Frequency"), stop.frequency);
+        EXPECT_TRUE(waitForName(stop.name, 6000)) << stop.name << ": " << psName();
+    }
+    const std::string shown = phone({"tuner"}).out;
+    EXPECT_NE(shown.find("PS \"CITY FM\""), std::string::npos) << shown;
+    ASSERT_EQ(closeRadio(), 0);
+    EXPECT_TRUE(waitForName("", 2000));
+}
+
+}  // namespace
