@@ -8,7 +8,7 @@
 namespace tessaro::fmr {
 namespace {
 
-constexpr int kReadBytes = 16 * 16384;  // librtlsdr reads in multiples of 512 bytes
+constexpr int kReadBytes = 32768;  // 16 ms; librtlsdr reads in multiples of 512 bytes
 constexpr std::size_t kSettleBytes = 2 * RtlSdrSource::kRate / 100;  // 10 ms after a retune
 
 }  // namespace
