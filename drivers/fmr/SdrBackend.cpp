@@ -155,7 +155,7 @@ void SdrBackend::render(const TunerRegisters& regs, bool sounding, std::int16_t*
         heard_.radiotext = rds.radiotext();
     }
     if (nameDiffers) nameChanged();
-    reportHeard(false);
+    reportHeard(nameDiffers);  // a new name is shown at once
 }
 
 void SdrBackend::idle() {

@@ -236,7 +236,7 @@ void V4l2Backend::render(const TunerRegisters& regs, bool sounding, std::int16_t
         }
     }
     if (nameChangedNow) nameChanged();
-    reportHeard(false);
+    reportHeard(nameChangedNow);  // a new name is shown at once
     // The device plays by itself; this thread keeps the block's time.
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(frames * 1e6 / audio::kSampleRate)));
 }

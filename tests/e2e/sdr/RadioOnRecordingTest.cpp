@@ -5,6 +5,9 @@
 #include "tests/support/FmBroadcast.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <thread>
 
@@ -30,6 +33,8 @@ std::filesystem::path writeRecording() {
     add(97700000, 36, "JAZZ FM");
     add(97900000, 26, "RIVER");
     add(98100000, 32, "CITY FM");
+    plan.stations.back().leftHz = 700;
+    plan.stations.back().rightHz = 1900;
     const auto file = std::filesystem::path(deviceFolder()) / "band.cu8";
     tessaro::testing::writeIqFile(file, tessaro::testing::generateBroadcast(plan), "cu8");
     return file;
@@ -55,8 +60,24 @@ protected:
     }
 };
 
+// Amplitude of a tone in one side of 16-bit stereo frames (whole periods: one second).
+double tone(const std::vector<std::int16_t>& frames, int side, double hz) {
+    double c = 0, s = 0;
+    const std::size_t n = frames.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 2 * M_PI * hz * static_cast<double>(i) / 22050;
+        c += frames[2 * i + static_cast<std::size_t>(side)] * std::cos(w);
+        s += frames[2 * i + static_cast<std::size_t>(side)] * std::sin(w);
+    }
+    return 2 * std::hypot(c, s) / static_cast<double>(n);
+}
+
 TEST_F(RadioOnRecordingTest, SeeksStopOnTheStationsAndTheirNamesArePublished) {
     writeAir("seek-step-ms 1\n");
+    // What the radio plays goes to a file instead of a sound card.
+    const auto played = std::filesystem::path(deviceFolder()) / "played.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
     const auto file = writeRecording();
     ASSERT_EQ(phone({"tuner", "use", "iq", file.string(), "1024000"}).code, 0);
     ASSERT_EQ(phone({"reg", "set", "HKLM", kTessaroKey, "Frequency", "9750"}).code, 0);
@@ -73,6 +94,18 @@ TEST_F(RadioOnRecordingTest, SeeksStopOnTheStationsAndTheirNamesArePublished) {
     }
     const std::string shown = phone({"tuner"}).out;
     EXPECT_NE(shown.find("PS \"CITY FM\""), std::string::npos) << shown;
+    // The last second played: CITY FM's tones, 700 Hz on the left and 1900 Hz on the right.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    std::vector<std::int16_t> last(2 * 22050);
+    {
+        std::ifstream in(played, std::ios::binary | std::ios::ate);
+        ASSERT_GE(static_cast<std::size_t>(in.tellg()), last.size() * 2);
+        in.seekg(-static_cast<std::streamoff>(last.size() * 2), std::ios::end);
+        in.read(reinterpret_cast<char*>(last.data()), static_cast<std::streamsize>(last.size() * 2));
+    }
+    EXPECT_GT(tone(last, 0, 700), 1000.0);
+    EXPECT_GT(tone(last, 0, 700), 10 * tone(last, 0, 1900));
+    EXPECT_GT(tone(last, 1, 1900), 10 * tone(last, 1, 700));
     ASSERT_EQ(closeRadio(), 0);
     EXPECT_TRUE(waitForName("", 2000));
 }
