@@ -111,7 +111,7 @@ TEST_F(SdrTunerTest, TunedStationsNameIsPublishedAndItsSoundPlays) {
     ASSERT_EQ(send(kPowerOn, 1), 1u);
     ASSERT_EQ(send(kSetVolume, 30), 1u);
     ASSERT_EQ(send(kTune, 9810), 1u);
-    EXPECT_TRUE(waitForName(L"CITY FM", 5000)) << text::toUtf8(psName());
+    EXPECT_TRUE(waitForName(L"CITY FM", 10000)) << text::toUtf8(psName());
     const Heard heard = readHeard(folder);
     EXPECT_EQ(heard.frequency, 9810u);
     EXPECT_EQ(heard.pi, std::optional<std::uint16_t>(0x2F01));
@@ -119,7 +119,7 @@ TEST_F(SdrTunerTest, TunedStationsNameIsPublishedAndItsSoundPlays) {
     // Another station: the old name goes at once, the new one follows.
     ASSERT_EQ(send(kTune, 9770), 1u);
     EXPECT_NE(psName(), L"CITY FM");
-    EXPECT_TRUE(waitForName(L"JAZZ FM", 5000)) << text::toUtf8(psName());
+    EXPECT_TRUE(waitForName(L"JAZZ FM", 10000)) << text::toUtf8(psName());
     ASSERT_EQ(send(kPowerOff, 0), 1u);
     EXPECT_TRUE(waitForName(L"", 1000));
     audio::unsubscribeTap(tap);

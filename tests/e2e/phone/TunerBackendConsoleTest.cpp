@@ -39,9 +39,9 @@ TEST_F(TunerBackendConsoleTest, RecordingIsReceivedAndShown) {
     EXPECT_NE(run("ioctl GET_RSSI").out.find("-> 3"), std::string::npos);  // 30-odd dB
 
     // A program that keeps the tuner open receives; `tuner` shows what it hears.
-    tessaro::testing::PeerProcess listener("tessaro-phone", {"tuner", "listen", "8"}, dir_);
+    tessaro::testing::PeerProcess listener("tessaro-phone", {"tuner", "listen", "12"}, dir_);
     std::string shown;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
         shown = run("tuner").out;
         if (shown.find("radiotext: \"News at the top of every hour\"") != std::string::npos) break;

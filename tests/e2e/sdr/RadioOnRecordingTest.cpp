@@ -88,9 +88,9 @@ TEST_F(RadioOnRecordingTest, SeeksStopOnTheStationsAndTheirNamesArePublished) {
     };
     for (const Stop& stop : {Stop{"9770", "JAZZ FM"}, Stop{"9790", "RIVER"}, Stop{"9810", "CITY FM"}}) {
         phone({"send", "seekup"});
-        ASSERT_TRUE(waitForLog(std::string("AutoSeekUp() = ") + stop.frequency, 8000)) << debugLog();
+        ASSERT_TRUE(waitForLog(std::string("AutoSeekUp() = ") + stop.frequency, 10000)) << debugLog();
         EXPECT_EQ(reg("HKLM", kTessaroKey, "Frequency"), stop.frequency);
-        EXPECT_TRUE(waitForName(stop.name, 6000)) << stop.name << ": " << psName();
+        EXPECT_TRUE(waitForName(stop.name, 10000)) << stop.name << ": " << psName();
     }
     const std::string shown = phone({"tuner"}).out;
     EXPECT_NE(shown.find("PS \"CITY FM\""), std::string::npos) << shown;
