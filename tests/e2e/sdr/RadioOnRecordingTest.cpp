@@ -1,6 +1,7 @@
 // The radio program with an IQ recording as its air, driven as a person would through
-// tessaro-phone: each seek stops on the next of the recording's stations, and the name the
-// station sends by RDS is published for the screen.
+// tessaro-phone: each seek stops on the next of the recording's stations, the name the
+// station sends by RDS is published for the screen, the loudspeaker plays the station's
+// tones, and a scan lists exactly the recording's stations.
 #include "RadioSession.h"
 #include "tests/support/FmBroadcast.h"
 
@@ -111,6 +112,41 @@ TEST_F(RadioOnRecordingTest, SeeksStopOnTheStationsAndTheirNamesArePublished) {
     EXPECT_LT(tone(last, 0, 1000) + tone(last, 1, 1500), tone(last, 0, 700) / 5);
     ASSERT_EQ(closeRadio(), 0);
     EXPECT_TRUE(waitForName("", 2000));
+}
+
+// A scan from the main screen's soft key, as a person starts it: the channel list holds
+// exactly the recording's stations, and the radio ends up on the first with its name.
+TEST_F(RadioOnRecordingTest, ScanListsExactlyTheRecordingsStations) {
+    writeAir("seek-step-ms 1\n");
+    const auto file = writeRecording();
+    ASSERT_EQ(phone({"tuner", "use", "iq", file.string(), "1024000"}).code, 0);
+    ASSERT_EQ(phone({"rotate", "portrait"}).code, 0);
+    ASSERT_TRUE(startRadio());
+    const auto waitScreen = [&](const std::string& text, int ms) {
+        for (int waited = 0; waited < ms; waited += 50) {
+            if (screen().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitScreen("softkey left: Scan", 10000)) << screen();
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Done", 30000)) << screen();  // the scan has ended
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Scan\nsoftkey right: Menu (menu)", 10000)) << screen();
+    EXPECT_NE(phone({"tuner"}).out.find("frequency: 9770"), std::string::npos);
+    EXPECT_TRUE(waitForName("JAZZ FM", 10000)) << psName();
+    ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);  // back to the main screen
+    ASSERT_TRUE(waitScreen("title: FM Radio", 10000));
+    ASSERT_EQ(phone({"menu", "Exit"}).code, 0);
+    EXPECT_EQ(runToEnd(10000), 0);
+
+    std::ifstream list(std::filesystem::path(deviceFolder()) / "fs/Windows/Tessaro_Europe1.xml");
+    const std::string xml((std::istreambuf_iterator<char>(list)), {});
+    std::vector<std::string> frequencies;
+    for (std::size_t at = xml.find("<Frequency>"); at != std::string::npos; at = xml.find("<Frequency>", at + 1))
+        frequencies.push_back(xml.substr(at + 11, xml.find('<', at + 11) - at - 11));
+    EXPECT_EQ(frequencies, (std::vector<std::string>{"9770", "9790", "9810"})) << xml;
 }
 
 }  // namespace
