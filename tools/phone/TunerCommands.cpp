@@ -246,13 +246,22 @@ PhoneCommand tunerCommand({"tuner", "tuner [absent|present|listen [SECONDS]|use 
         const auto start = std::chrono::steady_clock::now();
         while (seconds == 0 || std::chrono::steady_clock::now() < end) {
             const fmr::TunerRegisters regs = tuner->registers();
-            const fmr::Station* station = tuner->air()->stationAt(regs.frequency);
+            // What is heard there: the simulated air's station, or a live back-end's RDS name.
+            std::string heard;
+            if (tuner->backendChoice().kind == fmr::BackendKind::Simulated) {
+                const fmr::Station* station = tuner->air()->stationAt(regs.frequency);
+                heard = station && !station->name.empty() ? " \"" + text::toUtf8(station->name) + "\""
+                        : station                         ? std::string()
+                                                          : std::string(" (noise)");
+            } else {
+                const std::wstring name = tuner->backend()->nameAt(regs.frequency);
+                if (!name.empty()) heard = " \"" + text::toUtf8(name) + "\"";
+            }
             std::string now = !regs.powered ? "power off"
-                              : fmr::seekInProgress(regs) ? "seeking"
-                                             : mhz(regs.frequency) + (station && !station->name.empty()
-                                                                          ? " \"" + text::toUtf8(station->name) + "\""
-                                                                          : std::string(station ? "" : " (noise)")) +
-                                                   (regs.volume ? ", volume " + std::to_string(regs.volume) : ", muted");
+                              : fmr::seekInProgress(regs)
+                                  ? "seeking"
+                                  : mhz(regs.frequency) + heard +
+                                        (regs.volume ? ", volume " + std::to_string(regs.volume) : ", muted");
             if (now != last) {
                 std::printf("%s\n", now.c_str());
                 std::fflush(stdout);
