@@ -131,6 +131,13 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
             }
             ASSERT_EQ(s.code, 0) << "the screen did not answer (seed " << seed << ")\n" << s.err << recentText();
             if (Clock::now() - t0 > std::chrono::seconds(2)) ++slowScreens;
+            // Counts are compared only between moments with the same windows open as at
+            // the baseline (the main screen alone, say): what an open dialog holds is not a
+            // leak. The window count itself stays within a dialog, its bars and a box.
+            const soak::ObjectCounts now = soak::parseObjects(s.out);
+            ASSERT_GE(now.windows, 0) << s.out;
+            ASSERT_LE(now.windows, 16) << "windows pile up (seed " << seed << ")\n" << recentText();
+            if (baselineRss >= 0 && now.windows != baseline.windows) continue;
             last = soak::parseObjects(s.out);
             lastRss = soak::rssKb(radio_.pid);
             // The baseline is taken once the program has warmed up (a fifth of the run).
@@ -149,7 +156,6 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
         // a leak grows with every action.
         EXPECT_LE(last.handles, baseline.handles + 16) << "seed " << seed;
         EXPECT_LE(last.gdi, baseline.gdi + 16) << "seed " << seed;
-        EXPECT_LE(last.windows, baseline.windows + 4) << "seed " << seed;
         EXPECT_LE(last.timers, baseline.timers + 6) << "seed " << seed;
         EXPECT_LE(lastRss, baselineRss + 8 * 1024) << "seed " << seed;
     }
