@@ -3,6 +3,10 @@
 // spur, terminal signals, and a missing tuner.
 #include "RadioSession.h"
 
+#include "platform/base/DeviceFolder.h"
+#include "platform/window/Window.h"
+
+#include <chrono>
 #include <filesystem>
 
 #include <signal.h>
@@ -184,9 +188,21 @@ TEST_F(RadioTest, WithoutATunerTheProgramRunsWithTheRadioOff) {
 TEST_F(RadioTest, BurstOfSeekMessagesLeavesTheProgramResponsive) {
     writeAir(spurAir(60));
     ASSERT_TRUE(startRadio());
+    // Many consoles at once, then a thousand messages from one program as fast as it can.
     std::vector<Child> senders;
-    for (int i = 0; i < 100; ++i) senders.push_back(spawn(bin("tessaro-phone"), {"send", i % 2 ? "seekup" : "seekdown"}));
-    for (Child& s : senders) s.wait(20000);
+    for (int i = 0; i < 60; ++i) senders.push_back(spawn(bin("tessaro-phone"), {"send", i % 2 ? "seekup" : "seekdown"}));
+    int failed = 0;
+    for (Child& s : senders) failed += s.wait(20000) != 0;
+    EXPECT_EQ(failed, 0);
+    tessaro::device::setFolder(deviceFolder());
+    HWND radio = FindWindowW(L"FM Radio", nullptr);
+    ASSERT_NE(radio, nullptr);
+    int posted = 0;
+    for (int i = 0; i < 1000; ++i) posted += PostMessageW(radio, i % 2 ? WM_APP + 0x68 : WM_APP + 0x69, 0, 0) ? 1 : 0;
+    EXPECT_EQ(posted, 1000);
+    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(phone({"screen"}).code, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
     EXPECT_EQ(closeRadio(), 0);
+    tessaro::device::setFolder({});
 }
