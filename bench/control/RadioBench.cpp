@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -41,8 +42,16 @@ std::filesystem::path benchDevice(const char* name) {
         const char* b = std::getenv("TESSARO_DEVICE");
         return std::string(b && *b ? b : "");
     }();
+    // Made once per run: repetitions of a benchmark reuse its folder, whose registry this
+    // program already has open.
+    static std::map<std::string, std::filesystem::path> made;
+    if (auto it = made.find(name); it != made.end()) {
+        tessaro::device::setFolder(it->second);
+        ::setenv("TESSARO_DEVICE", it->second.c_str(), 1);
+        return it->second;
+    }
     if (base.empty()) ::unsetenv("TESSARO_DEVICE"); else ::setenv("TESSARO_DEVICE", base.c_str(), 1);
-    return tessaro::bench::useBenchDevice(name);
+    return made[name] = tessaro::bench::useBenchDevice(name);
 }
 
 std::string binFolder() {
@@ -183,21 +192,24 @@ BENCHMARK(BM_SeekUpMessageToFrequencyStored)->UseManualTime()->Unit(benchmark::k
 // A scan of the whole Europe band of the default air with zero-time seek steps, the two
 // workers running in this process.
 void BM_WholeBandScan(benchmark::State& state) {
-    auto folder = benchDevice("radio-scan");
-    tessaro::device::ensureNewPhone();
-    {
-        // A station on every megahertz of the band, seeks that take no time.
-        std::ofstream air(folder / "air.conf");
-        air << "seek-step-ms 0\n";
-        for (int mhz = 88; mhz <= 107; ++mhz) air << "station " << mhz << ".10 60 tone:440\n";
-    }
-    g_TessaroSettings.SetSystemVolume();
-    g_TessaroSettings.GetInitSettings();
-    g_FreqTrackbar.SetRange(static_cast<LONG>(g_TessaroSettings.GetMinFrequency()),
-                            static_cast<LONG>(g_TessaroSettings.GetMaxFrequency()), 10);
-    g_TessaroDrvInterface.TurnOn(1);
-    StartWorkers(nullptr);
-    HANDLE hDone = CreateEventW(nullptr, FALSE, FALSE, L"ScanDoneEvent");
+    // The workers are started once; repetitions reuse them.
+    static HANDLE hDone = [] {
+        auto folder = benchDevice("radio-scan");
+        tessaro::device::ensureNewPhone();
+        {
+            // A station on every megahertz of the band, seeks that take no time.
+            std::ofstream air(folder / "air.conf");
+            air << "seek-step-ms 0\n";
+            for (int mhz = 88; mhz <= 107; ++mhz) air << "station " << mhz << ".10 60 tone:440\n";
+        }
+        g_TessaroSettings.SetSystemVolume();
+        g_TessaroSettings.GetInitSettings();
+        g_FreqTrackbar.SetRange(static_cast<LONG>(g_TessaroSettings.GetMinFrequency()),
+                                static_cast<LONG>(g_TessaroSettings.GetMaxFrequency()), 10);
+        g_TessaroDrvInterface.TurnOn(1);
+        StartWorkers(nullptr);
+        return CreateEventW(nullptr, FALSE, FALSE, L"ScanDoneEvent");
+    }();
     for (auto _ : state) {
         g_ChannelManager.ClearChannelList();
         SetEvent(g_hSelfTuneStartEvent);
