@@ -60,6 +60,8 @@ TEST_F(RecordingTest, RecordAndStopMakeNumberedMp3sOfTheStationThatPlayersDecode
     EXPECT_EQ(reg("HKLM", kTessaroKey, "Recording"), "1");
     EXPECT_NE(screen().find("softkey left: Stop"), std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const std::string state = phone({"state"}).out;
+    EXPECT_NE(state.find("  writing \"\\My Documents\\FM Radio\\RADIO-0000.mp3\" ("), std::string::npos) << state;
     ASSERT_TRUE(stop());
     const double recorded = secondsSince(started);
     EXPECT_EQ(reg("HKLM", kTessaroKey, "Recording"), "0");
@@ -178,6 +180,32 @@ TEST_F(RecordingTest, PowerKeyStopsTheRecordingThenTellsThePhoneByTheNamedEvent)
     EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
     EXPECT_EQ(countInLog("RecordOnOff() g_Recording.nRecordingStatus  = 2"), 1);
     EXPECT_EQ(closeRadio(), 0);
+}
+
+// The size of the recording being written, as `state` shows it; 0 when none.
+long long writtenBytes() {
+    const std::string state = phone({"state"}).out;
+    const auto at = state.find("RADIO-0000.mp3\" (");
+    return at == std::string::npos ? 0 : std::stoll(state.substr(at + 17));
+}
+
+TEST_F(RecordingTest, ALongerRecordingGrowsSteadilyAndKeepsThePhoneAwake) {
+    writeAir(kToneAir);
+    ASSERT_TRUE(startRadio());
+    ASSERT_TRUE(record());
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const long long early = writtenBytes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+    const long long late = writtenBytes();
+    // 128 kbit/s: about 16 kB a second, whatever the time.
+    EXPECT_NEAR(static_cast<double>(late - early) / 6.5, 16000.0, 2500.0) << early << " then " << late;
+    // The idle timer went off once, about 9 s after the start.
+    EXPECT_EQ(countInLog("IdleTimerResetProc()TimerResetted"), 1);
+    const std::string shown = screen();
+    const auto at = shown.find("idle timer reset: ");
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_LT(std::stol(shown.substr(at + 18)), 2000);
+    ASSERT_TRUE(stop());
 }
 
 TEST_F(RecordingTest, AKilledRecordingStillPlaysUpToTheKill) {
