@@ -11,6 +11,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
+#include "settings/TessaroSettings.h"
 #include "ui/dialogs/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ protected:
         g_hMainWnd = nullptr;
         g_hScanDlg = nullptr;
         g_bScanning = 0;
+        g_dwActiveCallCnt = 0;
         DestroyWindow(scan_);
         DestroyWindow(main_);
         tessaro::kernel::setDebugCapture(false);
@@ -75,6 +77,7 @@ TEST_F(NotifyTest, ClosingWhileCallbacksFireNeverWaitsForTheUiThread) {
     ASSERT_TRUE(g_TessaroDrvInterface.IsRadioOn());
     g_hScanDlg = scan_;
     g_bScanning = 1;
+    g_dwActiveCallCnt = 1;  // a call is counted, whatever the writer's first write found
 
     // Should a callback wait for this thread, the close waits for that callback forever.
     std::atomic<bool> finished{false};
@@ -143,6 +146,17 @@ TEST_F(NotifyTest, RegisteringTwiceLeavesEightRegistrations) {
         std::swprintf(line, 64, L"[TESSARO APP] UnregisterWindow() :: g_hNotify[%d]\r\n", i);
         EXPECT_EQ(countIn(tessaro::kernel::capturedDebugOutput(), line), 3) << "once per close, empty or not";
     }
+}
+
+TEST_F(NotifyTest, AStationNameOfBrokenUtf16IsKeptAndLoggedWithoutHarm) {
+    const wchar_t broken[] = {L'A', static_cast<wchar_t>(0xD800), L'B', static_cast<wchar_t>(0xDFFF), 0};
+    ASSERT_TRUE(SUCCEEDED(RegistrySetString(HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\RDS", L"PSName", broken)));
+    RegistryNotifyRDSName(nullptr, 0, nullptr, sizeof broken);
+    WCHAR szName[MAX_PATH];
+    g_TessaroSettings.CopyRDSName(szName, MAX_PATH);
+    EXPECT_EQ(szName[0], L'A');
+    EXPECT_EQ(szName[2], L'B');
+    EXPECT_EQ(countIn(tessaro::kernel::capturedDebugOutput(), L"RegistryNotifyRDSName() g_TessaroSettings.m_szRDS_PSName  = A"), 1);
 }
 
 }  // namespace

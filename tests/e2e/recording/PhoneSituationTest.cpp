@@ -83,6 +83,10 @@ TEST_F(SituationTest, CallBitsWithoutACountedCallOrOutsideTheMaskLeaveTheRadioPl
     ASSERT_EQ(phone({"reg", "set", "HKLM", "System\\State\\Phone", "Status", "0x4001"}).code, 0);
     settle();
     EXPECT_EQ(countInLog("RegistryNotifyCallStatus() dwPhoneStatus"), 2);
+    // A "Status" that cannot be read counts as 0: the call is taken as ended.
+    ASSERT_EQ(phone({"reg", "delete", "HKLM", "System\\State\\Phone", "Status"}).code, 0);
+    ASSERT_TRUE(waitForLog("RegistryNotifyCallStatus() RegistryGetDWORD() FAILED hr = 0x80070002"));
+    EXPECT_EQ(countInLog("RegistryNotifyCallStatus() Ended Call"), 2) << "after the 0 above, and now";
     EXPECT_EQ(countInLog("CeTessaro - Turn Off"), 0);
     EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
     // Power-on was never blocked: off and on again by the control messages.

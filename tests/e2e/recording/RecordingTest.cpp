@@ -70,7 +70,8 @@ TEST_F(RecordingTest, RecordAndStopMakeNumberedMp3sOfTheStationThatPlayersDecode
     const auto mp3 = decodeMp3(myRecordings() / "RADIO-0000.mp3");
     ASSERT_TRUE(mp3.opened);
     EXPECT_EQ(mp3.channels, 2);
-    EXPECT_NEAR(mp3.taggedSeconds, recorded, 1.0) << "what a player shows";
+    EXPECT_NEAR(mp3.playerSeconds, recorded, 1.0) << "what a player shows";
+    EXPECT_NEAR(mp3.infoSeconds, mp3.scannedSeconds, 0.1) << "the info frame written at the close";
     EXPECT_NEAR(mp3.scannedSeconds, recorded, 1.0);
     const auto middle = mp3.left(0.5, mp3.scannedSeconds - 0.5);
     EXPECT_GT(rms(middle), 1000.0) << "the station, not silence";
