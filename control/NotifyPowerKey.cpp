@@ -2,7 +2,6 @@
 // through the named event "EVT_VlmTessaro_Finished", that the radio is done with it. The
 // radio itself keeps playing.
 #include "control/AppLog.h"
-#include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
