@@ -1,6 +1,6 @@
 // Recording the radio into numbered MP3 files: the recording state, the start/stop
-// toggle, the timers a recording runs, the free space of the record folder and the
-// elapsed-time text.
+// toggle (which starts and stops the recording's timers; the main screen's OnTimer
+// handles them), the free space of the record folder and the elapsed-time text.
 //
 // Threads: every start and stop runs on the UI thread (the main window's thread), so the
 // menu bars and timers are switched by their owner and no two stops can interleave.
@@ -34,8 +34,3 @@ DWORD GetFreeDiskSpace();
 // "HH:MM:SS" of the elapsed recording time (hours modulo 24) into pszText (at least 9
 // units).
 void GetRecordingTimeText(LPWSTR pszText);
-
-// The main window's WM_TIMER for the recording's timers ID_REC_TIME_TIMER (400),
-// ID_REC_BLINK_TIMER (600) and ID_REC_READY_BTN_TIMER (800); TRUE when nTimerId was one
-// of them. ID_REC_IDLE_TIMER (700) runs IdleTimerResetProc itself.
-BOOL OnRecordTimer(HWND hwnd, UINT_PTR nTimerId);

@@ -1,6 +1,6 @@
 // A recorder on a fresh phone: its own device folder, the virtual clock, and a main
-// window on the test's thread that hands the recording timers and the notification
-// requests to the program's handlers, as the main window procedure does.
+// window on the test's thread that hands its timers (to the main screen's OnTimer) and
+// the notification requests to the program's handlers, as the main window procedure does.
 #pragma once
 
 #include "control/ControlGlobals.h"
@@ -16,6 +16,7 @@
 #include "platform/window/Window.h"
 #include "recording/Recorder.h"
 #include "settings/TessaroSettings.h"
+#include "ui/main/MainScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ inline std::vector<WPARAM>& warnings() {
 inline LRESULT CALLBACK TestMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
-        if (OnRecordTimer(hwnd, static_cast<UINT_PTR>(wParam))) return 0;
-        break;
+        OnTimer(hwnd, static_cast<UINT_PTR>(wParam));
+        return 0;
     case WM_NOTIFY_REQUEST:
         OnNotifyRequest(hwnd, wParam);
         return 0;
