@@ -8,11 +8,13 @@
 #include "platform/window/WindowSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cwctype>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace tessaro::window {
@@ -65,6 +67,10 @@ bool answers(DWORD pid) {
     std::uint32_t got = 0;
     return reply && peer::unpack(*reply, got) && got == pid;
 }
+
+// A program that does not answer may only be busy (a burst of console requests); its
+// files go only once the process itself is gone.
+bool gone(DWORD pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 void removeStale(DWORD pid) {
     std::error_code ec;
@@ -146,7 +152,7 @@ std::vector<DWORD> runningPrograms() {
             continue;
         }
         if (answers(pid)) live.push_back(pid);
-        else removeStale(pid);
+        else if (gone(pid)) removeStale(pid);
     }
     return live;
 }
