@@ -99,6 +99,14 @@ TEST_F(RecordingTest, RecordsOnTheStorageCardWhenItIsChosen) {
     ASSERT_TRUE(mp3.opened);
     EXPECT_GT(mp3.scannedSeconds, 1.0);
     EXPECT_FALSE(std::filesystem::exists(myRecordings() / "RADIO-0000.mp3"));
+
+    // The card pulled out while recording onto it: the next second's check stops it.
+    ASSERT_TRUE(waitForCount("========= ID_REC_READY_BTN_TIMER =========", 2));
+    ASSERT_TRUE(record());
+    ASSERT_EQ(phone({"card", "remove", "Storage Card"}).code, 0);
+    ASSERT_TRUE(waitForScreen("message box: Recording has been stopped since it does not have enough space.")) << screen();
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "Recording"), "0");
+    EXPECT_EQ(phone({"answer", "ok"}).code, 0);
     EXPECT_EQ(closeRadio(), 0);
 }
 
