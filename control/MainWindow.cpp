@@ -180,6 +180,9 @@ LRESULT CALLBACK WndMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHANGE_EARJACK:
         OnChangeEarjack(hwnd, wParam);
         return 0;
+    case WM_NOTIFY_REQUEST:
+        OnNotifyRequest(hwnd, wParam);
+        return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

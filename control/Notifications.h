@@ -1,11 +1,51 @@
 // The registry notifications of the phone's state that the radio reacts to (calls,
-// headset, battery, power key, backlight, system volume, RDS name).
+// headset, battery, power key, backlight, system volume, RDS name), and the requests
+// their callbacks hand to the user-interface thread.
+//
+// Threads: the callbacks run on the process's registry notification thread. They never
+// wait for the UI thread: what must happen there (the radio's power, a recording's stop,
+// the scan dialog's end) is posted to the main window as WM_NOTIFY_REQUEST, so the UI
+// thread can close the notifications (UnregisterWindow) while callbacks still run.
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/registry/Registry.h"
+#include "platform/window/WindowTypes.h"
 
-// Registers the notifications into g_hNotify; a negative HRESULT when one could not be
-// registered (those before it stay).
+// The request message of the callbacks. Below WM_APP, so no other program can send it.
+#define WM_NOTIFY_REQUEST (WM_USER + 0x1A0)
+
+// WM_NOTIFY_REQUEST's wParam.
+enum NOTIFY_REQUEST : WPARAM {
+    // The headset was pulled while the radio played: power off.
+    NOTIFY_HEADSET_RADIO_OFF = 1,
+    // A call starts while the radio plays: end a running scan, power off.
+    NOTIFY_CALL_RADIO_OFF = 2,
+    // The call that turned the radio off has ended: power on (with all its checks).
+    NOTIFY_CALL_RADIO_ON = 3,
+    // Stop a running recording (power key, a stop asked for off the UI thread).
+    NOTIFY_RECORD_STOP = 4,
+    // Stop a running recording for an empty battery, then show string 52.
+    NOTIFY_RECORD_STOP_LOW_BATTERY = 5,
+};
+
+// Registers the eight notifications into g_hNotify (closing any still registered first);
+// 0, or the first failing registration's HRESULT (those before it stay).
 HRESULT AddRegistryNotification();
-// Closes every registered notification.
+// Closes every registered notification; writes one line per slot.
 void UnregisterWindow();
+
+// Posts a request to the main window; FALSE when there is none.
+BOOL PostNotifyRequest(NOTIFY_REQUEST eRequest);
+// The main window's handling of WM_NOTIFY_REQUEST. UI thread.
+void OnNotifyRequest(HWND hwnd, WPARAM wParam);
+
+// The callbacks, in the order of their g_hNotify slots.
+void RegistryNotifyEarjack(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);
+void RegistryNotifyBacklight(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);
+void RegistryNotifySystemVolume(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);
+void RegistryNotifyCallStatus(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);
+void RegistryNotifyPowerKey(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);
+void RegistryNotifyActiveCall(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);
+void RegistryNotifyBattery(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);
+void RegistryNotifyRDSName(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);

@@ -1,9 +1,9 @@
 // Switching the radio on and off, the volume level sent to the tuner, the output switch,
 // and the radio's start-up while the main window is created.
 //
-// Threads: TessaroOnOff runs on the UI thread (buttons, keys, activation, the private
-// messages) and on the notification thread (headset, calls). Power-on talks to the tuner
-// on the calling thread; power-off is done by RadioInterfaceThread.
+// Threads: TessaroOnOff runs on the UI thread only (buttons, keys, activation, the private
+// messages, and the headset and call notifications through WM_NOTIFY_REQUEST). Power-on
+// talks to the tuner on the UI thread; power-off is done by RadioInterfaceThread.
 #pragma once
 
 #include "platform/base/WinTypes.h"

@@ -1,21 +1,27 @@
+// The recording state and its elapsed-time text.
 #include "recording/Recorder.h"
 
-#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/WideFormat.h"
 
 TESSARO_RECORDING g_Recording;
 
-int RecordOnOff() {
-    WCHAR szLine[96];
-    wsprintfW(szLine, L"[TESSARO APP] RecordOnOff() g_Recording.nRecordingStatus  = %d\r\n", g_Recording.nRecordingStatus.load());
-    OutputDebugStringW(szLine);
-    return 0;
+namespace {
+
+// "0%d" below ten, "%d" otherwise.
+void FormatTwoDigits(WCHAR (&szOut)[8], DWORD dwValue) {
+    if (dwValue < 10)
+        wsprintfW(szOut, L"0%d", static_cast<int>(dwValue));
+    else
+        wsprintfW(szOut, L"%d", static_cast<int>(dwValue));
 }
 
-DWORD GetFreeDiskSpace() { return 0; }
+}  // namespace
 
 void GetRecordingTimeText(LPWSTR pszText) {
-    DWORD dwSeconds = g_Recording.dwElapsedSeconds;
-    wsprintfW(pszText, L"%02d:%02d:%02d", static_cast<int>(dwSeconds / 3600), static_cast<int>(dwSeconds / 60 % 60),
-              static_cast<int>(dwSeconds % 60));
+    const DWORD dwSeconds = g_Recording.dwElapsedSeconds;
+    WCHAR szHours[8], szMinutes[8], szSeconds[8];
+    FormatTwoDigits(szHours, dwSeconds / 3600 % 24);
+    FormatTwoDigits(szMinutes, dwSeconds / 60 % 60);
+    FormatTwoDigits(szSeconds, dwSeconds % 60);
+    wnsprintfW(pszText, 9, L"%s:%s:%s", szHours, szMinutes, szSeconds);
 }

@@ -1,8 +1,15 @@
 // Recording the radio into numbered MP3 files: the recording state, the start/stop
-// toggle, the free space of the record folder and the elapsed-time text.
+// toggle (which starts and stops the recording's timers; the main screen's OnTimer
+// handles them), the free space of the record folder and the elapsed-time text.
+//
+// Threads: every start and stop runs on the UI thread (the main window's thread), so the
+// menu bars and timers are switched by their owner and no two stops can interleave.
+// RecordOnOff called on any other thread only asks the UI thread to stop a running
+// recording (it posts the request and returns). g_Recording is read from every thread.
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/window/WindowTypes.h"
 
 #include <atomic>
 
@@ -17,9 +24,13 @@ struct TESSARO_RECORDING {
 extern TESSARO_RECORDING g_Recording;
 
 // Starts a recording when idle, stops it while recording; nothing while starting or
-// saving. Always 0.
+// saving. Always 0. A start is refused, with a warning box, for an empty or unreadable
+// battery (string 52), less than 1 MB free (string 51), or a file that cannot be opened
+// (string 51); a record path that does not fit 260 units is refused with a debug line.
 int RecordOnOff();
-// Space left in the record folder in MB (2^20 bytes), rounded down; 0 when unknown.
+// Space left in the record folder in MB (2^20 bytes), rounded down; 0 when the folder
+// cannot be queried.
 DWORD GetFreeDiskSpace();
-// "HH:MM:SS" of the elapsed recording time into pszText (at least 9 units).
+// "HH:MM:SS" of the elapsed recording time (hours modulo 24) into pszText (at least 9
+// units).
 void GetRecordingTimeText(LPWSTR pszText);

@@ -21,6 +21,17 @@ void BM_SetThenWaitSameThread(benchmark::State& state) {
 }
 BENCHMARK(BM_SetThenWaitSameThread);
 
+// A named event that only this program holds: its state lives in the shared file.
+void BM_SetThenWaitNamedSameThread(benchmark::State& state) {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, L"BenchNamedEvent");
+    for (auto _ : state) {
+        SetEvent(event);
+        benchmark::DoNotOptimize(WaitForSingleObject(event, INFINITE));
+    }
+    CloseHandle(event);
+}
+BENCHMARK(BM_SetThenWaitNamedSameThread);
+
 void BM_PollEightEventsNoneSet(benchmark::State& state) {
     std::array<HANDLE, 8> events{};
     for (auto& e : events) e = CreateEventW(nullptr, FALSE, FALSE, nullptr);

@@ -1,7 +1,9 @@
-// Events: automatic or manual reset, optionally named. A name is shared inside the
-// process while any handle to its event stays open.
+// Events: automatic or manual reset, optionally named. A named event is shared by every
+// program of the phone (SharedEvent.h) while any of them holds it; inside one program
+// all handles of a name reach one object, as before.
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/KernelObject.h"
+#include "platform/kernel/SharedEvent.h"
 #include "platform/kernel/Waiters.h"
 
 #include <cwchar>
@@ -14,23 +16,43 @@ namespace {
 class EventObject final : public KernelObject {
 public:
     EventObject(bool manualReset, bool signalled) : m_manualReset(manualReset), m_signalled(signalled) {}
+    // A named event: its state lives in the shared file.
+    explicit EventObject(std::unique_ptr<detail::SharedEvent> shared)
+        : m_manualReset(shared->manualReset()), m_signalled(false), m_shared(std::move(shared)) {}
 
     bool isWaitable() const override { return true; }
-    bool isSignalled() const override { return m_signalled; }
+    bool isSignalled() const override { return m_shared ? m_shared->signalled() : m_signalled; }
     void consumeSignal() override {
-        if (!m_manualReset) m_signalled = false;
+        if (m_manualReset) return;
+        if (m_shared)
+            m_shared->consume();
+        else
+            m_signalled = false;
     }
 
     // With the kernel lock held.
     void set() {
-        m_signalled = true;
+        if (m_shared)
+            m_shared->set();
+        else
+            m_signalled = true;
         detail::wakeWaitersOf(this);
     }
-    void reset() { m_signalled = false; }
+    void reset() {
+        if (m_shared)
+            m_shared->reset();
+        else
+            m_signalled = false;
+    }
+    // Without the kernel lock, after set().
+    void wakeOtherPrograms() {
+        if (m_shared) m_shared->wakeOthers();
+    }
 
 private:
     const bool m_manualReset;
     bool m_signalled;
+    const std::unique_ptr<detail::SharedEvent> m_shared;
 };
 
 // Guarded by the kernel lock.
@@ -43,6 +65,40 @@ std::shared_ptr<EventObject> eventFor(HANDLE handle) {
     auto event = lookup<EventObject>(handle);
     if (!event) SetLastError(ERROR_INVALID_HANDLE);
     return event;
+}
+
+// This program's object of a name, or null.
+std::shared_ptr<EventObject> openedHere(const std::wstring& name) {
+    auto& names = namedEvents();
+    // Forget names whose events are gone, so the map does not grow without bound.
+    for (auto it = names.begin(); it != names.end();)
+        it = it->second.expired() ? names.erase(it) : std::next(it);
+    auto it = names.find(name);
+    return it == names.end() ? nullptr : it->second.lock();
+}
+
+std::shared_ptr<EventObject> openNamed(const std::wstring& name, bool manualReset, bool initialState, bool* existed) {
+    {
+        std::lock_guard lock(detail::kernelMutex());
+        if (auto event = openedHere(name)) {
+            *existed = true;
+            return event;
+        }
+    }
+    // The files are opened outside the kernel lock; another thread may have opened the
+    // name meanwhile, and then its object is the one.
+    bool heldElsewhere = false;
+    auto shared = detail::SharedEvent::open(name, manualReset, initialState, &heldElsewhere);
+    auto fresh = shared ? std::make_shared<EventObject>(std::move(shared))
+                        : std::make_shared<EventObject>(manualReset, initialState);
+    std::lock_guard lock(detail::kernelMutex());
+    if (auto event = openedHere(name)) {
+        *existed = true;
+        return event;
+    }
+    namedEvents()[name] = fresh;
+    *existed = heldElsewhere;
+    return fresh;
 }
 
 }  // namespace
@@ -59,18 +115,7 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState
             SetLastError(ERROR_INVALID_NAME);
             return nullptr;
         }
-        std::lock_guard lock(detail::kernelMutex());
-        auto& names = namedEvents();
-        auto& slot = names[lpName];
-        event = slot.lock();
-        existed = event != nullptr;
-        if (!event) {
-            event = std::make_shared<EventObject>(bManualReset != FALSE, bInitialState != FALSE);
-            slot = event;
-        }
-        // Forget names whose events are gone, so the map does not grow without bound.
-        for (auto it = names.begin(); it != names.end();)
-            it = it->second.expired() ? names.erase(it) : std::next(it);
+        event = openNamed(lpName, bManualReset != FALSE, bInitialState != FALSE, &existed);
     } else {
         event = std::make_shared<EventObject>(bManualReset != FALSE, bInitialState != FALSE);
     }
@@ -82,8 +127,11 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState
 BOOL SetEvent(HANDLE hEvent) {
     auto event = tessaro::kernel::eventFor(hEvent);
     if (!event) return FALSE;
-    std::lock_guard lock(tessaro::kernel::detail::kernelMutex());
-    event->set();
+    {
+        std::lock_guard lock(tessaro::kernel::detail::kernelMutex());
+        event->set();
+    }
+    event->wakeOtherPrograms();
     return TRUE;
 }
 

@@ -27,10 +27,12 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 
-// Events. A named event is shared by name inside the process: a second create of the
-// same name opens the same event (GetLastError() == ERROR_ALREADY_EXISTS) and ignores
-// the reset mode and initial state it was given. The name lives while any handle to
-// the event is open; after the last CloseHandle the next create makes a new event.
+// Events. A named event is shared by name by every program of the phone: a second create
+// of the same name, in this program or another, opens the same event (GetLastError() ==
+// ERROR_ALREADY_EXISTS) and ignores the reset mode and initial state it was given. The
+// name lives while any program holds a handle to the event; after the last CloseHandle
+// the next create makes a new event. (A name whose file name would pass 200 bytes stays
+// inside its program.)
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
                     BOOL bInitialState, LPCWSTR lpName);
 BOOL SetEvent(HANDLE hEvent);

@@ -3,6 +3,7 @@
 // summary of what is on screen. Each answers after the program has handled the input and
 // repainted, so the next command sees its effect.
 #include "platform/gdi/Gdi.h"
+#include "platform/kernel/Clock.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Text.h"
 #include "platform/window/ProgramWindows.h"
@@ -15,6 +16,10 @@ using namespace tessaro::window;
 using namespace tessaro::window::peer;
 
 namespace tessaro::shell {
+
+// When SHIdleTimerReset last ran (clock ms), 0 before the first; ShellCalls.cpp.
+std::uint64_t lastIdleReset();
+
 namespace {
 
 std::string statusReply(Status s, const std::string& text) { return pack(static_cast<std::uint32_t>(s)) + text; }
@@ -57,6 +62,9 @@ std::string describe() {
     out += L"objects: " + std::to_wstring(tessaro::kernel::openHandleCount()) + L" handles, " +
            std::to_wstring(tessaro::gdi::liveObjects()) + L" GDI objects, " + std::to_wstring(counts.windows) + L" windows, " +
            std::to_wstring(counts.timers) + L" timers\n";
+    // SHIdleTimerReset keeps the phone awake; a recording calls it every 9 seconds.
+    if (const std::uint64_t reset = lastIdleReset(); reset != 0)
+        out += L"idle timer reset: " + std::to_wstring(tessaro::kernel::nowMs() - reset) + L" ms ago\n";
     return tessaro::text::toUtf8(out);
 }
 

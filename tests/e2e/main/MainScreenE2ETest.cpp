@@ -71,8 +71,9 @@ TEST(MainScreenE2E, GoldenFramesOfEveryState) {
     EXPECT_GT(digit.pixels, 0);
     EXPECT_GE(digit.left, 65);
     EXPECT_LE(digit.right, 244);
-    EXPECT_GE(digit.top, 140 + kTopBar);
-    EXPECT_LE(digit.bottom, 209 + kTopBar) << "the frequency text and the thumb, nothing else";
+    // 95.10 carries no RDS name: the station name the RDS service publishes goes too.
+    EXPECT_GE(digit.top, 7 + kTopBar);
+    EXPECT_LE(digit.bottom, 209 + kTopBar) << "the station name, the frequency text and the thumb, nothing else";
     tap(90, 230);
     ASSERT_TRUE(radio.waitForTuner(9500));
 

@@ -1,0 +1,52 @@
+// What the notification callbacks ask of the UI thread. Each request looks at the state
+// again when it is handled: the radio or the recording may have changed since it was
+// posted (a Stop soft key pressed meanwhile, the radio already off), and a request that
+// no longer applies does nothing.
+#include "control/AppLog.h"
+#include "control/ControlGlobals.h"
+#include "control/Notifications.h"
+#include "control/RadioPower.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/window/Window.h"
+#include "radio/TessaroDrvInterface.h"
+#include "recording/Recorder.h"
+#include "ui/dialogs/Dialogs.h"
+
+BOOL PostNotifyRequest(NOTIFY_REQUEST eRequest) {
+    HWND hwnd = g_hMainWnd;
+    if (!hwnd) return FALSE;
+    return PostMessageW(hwnd, WM_NOTIFY_REQUEST, static_cast<WPARAM>(eRequest), 0);
+}
+
+void OnNotifyRequest(HWND hwnd, WPARAM wParam) {
+    const BOOL bRadioOn = g_TessaroDrvInterface.IsRadioOn();
+    switch (wParam) {
+    case NOTIFY_HEADSET_RADIO_OFF:
+        if (bRadioOn) TessaroOnOff();
+        break;
+    case NOTIFY_CALL_RADIO_OFF:
+        if (!bRadioOn) break;
+        if (g_bScanning) {
+            SetEvent(g_hSelfTuneOffEvent);
+            if (HWND hScanDlg = g_hScanDlg) SendMessageW(hScanDlg, WM_DESTROY, 0, 0);
+        }
+        TessaroOnOff();
+        break;
+    case NOTIFY_CALL_RADIO_ON:
+        if (!bRadioOn) TessaroOnOff();
+        break;
+    case NOTIFY_RECORD_STOP:
+        if (g_Recording.nRecordingStatus == 2) RecordOnOff();
+        break;
+    case NOTIFY_RECORD_STOP_LOW_BATTERY:
+        if (g_Recording.nRecordingStatus == 2) {
+            RecordOnOff();
+            if (HWND hwndMain = FindWindowW(TESSARO_CLASS_NAME, nullptr))
+                PostMessageW(hwndMain, WM_CHANGE_EARJACK, EARJACK_LOW_BATTERY, 0);
+        }
+        break;
+    default:
+        return;
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
