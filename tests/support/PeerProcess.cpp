@@ -53,20 +53,28 @@ PeerProcess::~PeerProcess() {
     if (err_ >= 0) ::close(err_);
 }
 
-std::optional<std::string> PeerProcess::readLine(int timeoutMs) {
+std::optional<std::string> PeerProcess::readLineOf(int fd, std::string& pending, int timeoutMs) {
     for (;;) {
-        if (const auto end = pending_.find('\n'); end != std::string::npos) {
-            std::string line = pending_.substr(0, end);
-            pending_.erase(0, end + 1);
+        if (const auto end = pending.find('\n'); end != std::string::npos) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
             return line;
         }
-        pollfd fd{out_, POLLIN, 0};
-        if (out_ < 0 || ::poll(&fd, 1, timeoutMs) <= 0) return std::nullopt;
+        pollfd p{fd, POLLIN, 0};
+        if (fd < 0 || ::poll(&p, 1, timeoutMs) <= 0) return std::nullopt;
         char buffer[512];
-        const ssize_t n = ::read(out_, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0) return std::nullopt;
-        pending_.append(buffer, static_cast<std::size_t>(n));
+        pending.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+std::optional<std::string> PeerProcess::readLine(int timeoutMs) { return readLineOf(out_, pending_, timeoutMs); }
+
+std::optional<std::string> PeerProcess::readErrorLine(int timeoutMs) {
+    std::optional<std::string> line = readLineOf(err_, pendingErrors_, timeoutMs);
+    if (line) errors_ += *line + "\n";
+    return line;
 }
 
 int PeerProcess::wait() {

@@ -22,6 +22,8 @@ public:
 
     // The next line of output, or nothing after timeoutMs or at its end.
     std::optional<std::string> readLine(int timeoutMs = 10000);
+    // The same for its standard error (the lines read are kept in errors() too).
+    std::optional<std::string> readErrorLine(int timeoutMs = 10000);
     // Exit code (128 + signal when killed).
     int wait();
     // What the program wrote to stderr (after wait()).
@@ -33,6 +35,9 @@ private:
     int err_ = -1;
     std::string errors_;
     std::string pending_;
+    std::string pendingErrors_;
+
+    static std::optional<std::string> readLineOf(int fd, std::string& pending, int timeoutMs);
 };
 
 }  // namespace tessaro::testing

@@ -23,7 +23,7 @@ PhoneCommand::PhoneCommand(CommandSpec spec) {
 
 const std::vector<CommandSpec>& allCommands() { return registry(); }
 
-unsigned long parseNumber(const std::string& text, const std::string& what) {
+unsigned long parseNumber(const std::string& text, const std::string& what, unsigned long max) {
     // Exactly the two forms the help texts name: decimal digits, or 0x and hex digits.
     // Nothing else (blanks, signs, octal, a trailing word) reaches the conversion.
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -33,11 +33,11 @@ unsigned long parseNumber(const std::string& text, const std::string& what) {
     bool ok = !digits.empty() && digits.size() <= 20 && std::all_of(digits.begin(), digits.end(), isDigit);
     if (ok) {
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-        ok = ec == std::errc() && end == digits.data() + digits.size() && value <= 0xFFFFFFFFull;
+        ok = ec == std::errc() && end == digits.data() + digits.size() && value <= max;
     }
     if (!ok)
-        throw UsageError{"malformed " + what + " '" + shortText(text) +
-                         "' (expected a number 0..4294967295, decimal or 0x hex)"};
+        throw UsageError{"malformed " + what + " '" + shortText(text) + "' (expected a number 0.." +
+                         std::to_string(max) + ", decimal or 0x hex)"};
     return static_cast<unsigned long>(value);
 }
 

@@ -35,7 +35,7 @@ public:
 const std::vector<CommandSpec>& allCommands();
 
 // Parsing helpers shared by the command files; they throw UsageError on bad input.
-unsigned long parseNumber(const std::string& text, const std::string& what);
+unsigned long parseNumber(const std::string& text, const std::string& what, unsigned long max = 0xFFFFFFFFul);
 // Outside text as a message quotes it: control characters as \xNN, cut after 40.
 std::string shortText(const std::string& text);
 bool hasControlCharacter(const std::string& text);

@@ -81,8 +81,7 @@ PhoneCommand volume({"volume", "volume 0..65535",
     "Writes HKCU\\ControlPanel\\Volume \"Volume\" = LEVEL | LEVEL << 16.",
     [](const Args& args) {
         expectArgs(args, 1, 1, "volume 0..65535");
-        const auto level = parseNumber(args[0], "volume");
-        if (level > 0xFFFF) throw UsageError{"volume " + args[0] + " is outside 0..65535"};
+        const auto level = parseNumber(args[0], "volume", 0xFFFF);
         writeDword(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume", static_cast<DWORD>(level | (level << 16)));
         return 0;
     }});

@@ -199,7 +199,8 @@ int watch(const Args& args) {
                                                   &handle);
         FAILED(hr))
         failed(t, hr, "watch");
-    std::printf("watching %s (mask 0x%x)\n", t.shown.c_str(), mask);
+    // On standard error: standard output carries only the changes, one a line, for a pipe.
+    std::fprintf(stderr, "watching %s (mask 0x%x)\n", t.shown.c_str(), mask);
     std::fflush(stdout);
 
     pollfd fds[2] = {{signalFd, POLLIN, 0}, {g_watch.doneFd, POLLIN, 0}};
@@ -229,7 +230,7 @@ PhoneCommand reg({"reg", kUsage,
     "quote KEY for the shell: 'System\\State\\Phone'. Keys have at most 1024 characters, value\n"
     "names 255.\n"
     "\n"
-    "Output, one line each (watch first prints: watching ROOT\\KEY \"VALUE\" (mask 0x...)):\n"
+    "Output, one line each (watch first prints on standard error: watching ROOT\\KEY \"VALUE\" (mask 0x...)):\n"
     "  HKLM\\System\\State\\Phone \"Status\" = 65536 (0x10000)             a DWORD\n"
     "  HKLM\\System\\State\\Velmora\\Tessaro\\RDS \"PSName\" = \"Radio One\"   a string\n"
     "  HKLM\\System\\State\\Velmora\\Tessaro\\RDS \"PSName\" deleted         deleted\n"

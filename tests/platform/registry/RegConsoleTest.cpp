@@ -103,7 +103,8 @@ TEST(RegConsole, WatchPrintsEachNotifiedChangeAsItArrives) {
     PeerProcess watcher("tessaro-phone",
                         {"reg", "watch", "HKLM", "System\\State\\Phone", "Status", "--mask", "0x20030000", "--count", "2"},
                         tessaro::device::folder());
-    ASSERT_EQ(watcher.readLine(), "watching HKLM\\System\\State\\Phone \"Status\" (mask 0x20030000)");
+    // The header goes to standard error, so that standard output holds only the changes.
+    ASSERT_EQ(watcher.readErrorLine(), "watching HKLM\\System\\State\\Phone \"Status\" (mask 0x20030000)");
     ASSERT_EQ(phone({"reg", "set", "HKLM", "System\\State\\Phone", "Status", "1"}).exit, 0);  // outside the mask
     ASSERT_EQ(phone({"reg", "set", "HKLM", "System\\State\\Phone", "Status", "0x10001"}).exit, 0);
     EXPECT_EQ(watcher.readLine(), "HKLM\\System\\State\\Phone \"Status\" = 65537 (0x10001)");
