@@ -6,7 +6,7 @@
 #include "channels/ChannelListManager.h"
 #include "control/ControlGlobals.h"
 #include "control/Workers.h"
-#include "platform/device/NewPhone.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"

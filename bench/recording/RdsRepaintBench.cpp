@@ -7,7 +7,7 @@
 #include "bench/registry/BenchDevice.h"
 #include "control/ControlGlobals.h"
 #include "control/Notifications.h"
-#include "platform/device/NewPhone.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 

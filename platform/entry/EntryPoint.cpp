@@ -1,5 +1,5 @@
 // main() of every program of the phone: it starts WinMain as the phone's loader would.
-#include "platform/device/NewPhone.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/entry/CommandLine.h"
 #include "platform/entry/EndSignals.h"
 #include "platform/entry/WinMain.h"

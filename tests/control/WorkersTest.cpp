@@ -4,7 +4,7 @@
 #include "control/ControlGlobals.h"
 #include "control/Workers.h"
 #include "platform/base/DeviceFolder.h"
-#include "platform/device/NewPhone.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/devices/Devices.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"

@@ -6,7 +6,7 @@
 #include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/base/DeviceFolder.h"
-#include "platform/device/NewPhone.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/files/Files.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/DebugOutput.h"

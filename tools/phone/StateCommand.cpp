@@ -1,7 +1,7 @@
 // `state`: a summary of the whole device: the phone's values, what the radio publishes,
 // cards and storage, and every section other command files add (tuner, screen).
 #include "platform/base/DeviceFolder.h"
-#include "platform/device/NewPhone.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/files/Files.h"
 #include "platform/flashcard/FlashCard.h"
 #include "platform/kernel/Text.h"

@@ -1,7 +1,7 @@
 // tessaro-phone: the console of the simulated phone. It plays the phone's other programs
 // by writing their registry values, drives input and prints the device's state.
 #include "platform/base/DeviceFolder.h"
-#include "platform/device/NewPhone.h"
+#include "platform/phone/NewPhone.h"
 #include "tools/phone/Command.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/base/DeviceFolder.h"
-#include "platform/device/NewPhone.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"

@@ -1,4 +1,4 @@
-#include "platform/device/NewPhone.h"
+#include "platform/phone/NewPhone.h"
 
 #include "platform/base/DeviceFolder.h"
 #include "platform/files/Files.h"
