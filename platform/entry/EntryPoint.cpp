@@ -1,4 +1,5 @@
 // main() of every program of the phone: it starts WinMain as the phone's loader would.
+#include "platform/base/DeviceFolder.h"
 #include "platform/phone/NewPhone.h"
 #include "platform/entry/CommandLine.h"
 #include "platform/entry/EndSignals.h"
@@ -7,7 +8,10 @@
 #include "platform/resources/Resources.h"
 #include "platform/window/WindowTypes.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -40,8 +44,21 @@ __attribute__((constructor(101))) void setUpPhone(int argc, char** argv, char**)
         std::fflush(stdout);
         ::_exit(0);
     }
+    // A phone whose folder cannot be written is no phone to run on (a read-only file
+    // system, a folder of another user): say so and end before anything is half-written.
+    const std::filesystem::path folder = tessaro::device::folderPath();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
     std::string setupError;
-    if (!tessaro::device::ensureNewPhone(&setupError)) std::fprintf(stderr, "%s\n", setupError.c_str());
+    if (::access(folder.c_str(), W_OK) != 0) {
+        std::fprintf(stderr, "%s: the phone's device folder %s cannot be written (%s)\n", argv[0], folder.c_str(),
+                     std::strerror(errno));
+        ::_exit(1);
+    }
+    if (!tessaro::device::ensureNewPhone(&setupError)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], setupError.c_str());
+        ::_exit(1);
+    }
 }
 
 }  // namespace

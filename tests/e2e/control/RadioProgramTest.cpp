@@ -8,6 +8,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/wait.h>
 
 #include <signal.h>
 
@@ -205,4 +209,27 @@ TEST_F(RadioTest, BurstOfSeekMessagesLeavesTheProgramResponsive) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
     EXPECT_EQ(closeRadio(), 0);
     tessaro::device::setFolder({});
+}
+
+TEST_F(RadioTest, AReadOnlyPhoneIsRefusedWithAClearErrorAndNothingWritten) {
+    // A device folder on a read-only file system (a bind mount, which needs root).
+    const std::string ro = deviceFolder() + "-ro";
+    std::filesystem::remove_all(ro);
+    std::filesystem::create_directories(ro);
+    const std::string mount = "mount --bind '" + deviceFolder() + "' '" + ro + "' 2>/dev/null && mount -o remount,ro,bind '" + ro + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) {
+        std::system(("umount '" + ro + "' 2>/dev/null").c_str());
+        GTEST_SKIP() << "cannot mount a read-only folder here";
+    }
+    const auto before = std::filesystem::last_write_time(deviceFolder() + "/registry.db");
+    const auto traced = trace().size();
+    const std::string err = deviceFolder() + "-ro.err";
+    const int status = std::system(("TESSARO_DEVICE='" + ro + "' timeout 10 '" + bin("tessaro") + "' 2>'" + err + "'").c_str());
+    std::system(("umount '" + ro + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::ifstream in(err);
+    const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("cannot be written (Read-only file system)"), std::string::npos) << message;
+    EXPECT_EQ(std::filesystem::last_write_time(deviceFolder() + "/registry.db"), before);
+    EXPECT_EQ(trace().size(), traced);
 }
