@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# CPU and memory of the running radio on a headless phone: the program idle with the
-# radio off and nothing moving, then playing, each over SECONDS (default 10). Prints
-# percent of one core and the resident set.
+# CPU and memory of the running radio on a headless phone, each over SECONDS (default 10):
+# playing; off in front (its animation still turns, 5 frames a second); and off behind
+# another program (the shell demo of the tests), when nothing of it moves. Prints percent of
+# one core and the resident set.
 #   bench/control/radio-idle.sh [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -27,5 +28,9 @@ measure() {
 "$bin/tessaro-phone" send on >/dev/null
 measure "playing"
 "$bin/tessaro-phone" send off >/dev/null
+measure "radio off, in front"
+"$bin/shelldemo" >/dev/null 2>&1 & demo=$!
+"$bin/tessaro-phone" wait-window ShellDemo --timeout 10000 >/dev/null
 measure "idle, radio off"
+kill $demo 2>/dev/null || true
 "$bin/tessaro-phone" send close >/dev/null
