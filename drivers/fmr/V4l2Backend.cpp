@@ -114,7 +114,8 @@ void V4l2Backend::applyVolume(unsigned volume, bool muted) {
     if (static_cast<int>(volume) != volume_) {
         v4l2_queryctrl query{};
         query.id = V4L2_CID_AUDIO_VOLUME;
-        if (device_->ioctl(VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & V4L2_CTRL_FLAG_DISABLED)) {
+        hardwareVolume_ = device_->ioctl(VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & V4L2_CTRL_FLAG_DISABLED);
+        if (hardwareVolume_) {
             const long span = static_cast<long>(query.maximum) - query.minimum;
             setControl(V4L2_CID_AUDIO_VOLUME, static_cast<int>(query.minimum + span * std::min(volume, 30u) / 30));
         }
@@ -206,6 +207,7 @@ Heard V4l2Backend::heard() {
 void V4l2Backend::render(const TunerRegisters& regs, bool sounding, std::int16_t* out, std::size_t frames) {
     std::fill(out, out + frames * audio::kChannels, std::int16_t{0});
     bool nameChangedNow = false;
+    bool scaleVolume = false;
     {
         std::lock_guard device(deviceLock_);
         if (ensureOpen()) {
@@ -218,6 +220,11 @@ void V4l2Backend::render(const TunerRegisters& regs, bool sounding, std::int16_t
                 stereo_ = regs.stereo != 0;
             }
             applyVolume(regs.volume, !sounding);
+            // What the device's capture has heard is read even while nothing sounds, so
+            // that it never plays late; the chip's own volume control is in that sound.
+            if (device_->readAudio(out, frames) < 0 || !sounding)
+                std::fill(out, out + frames * audio::kChannels, std::int16_t{0});
+            scaleVolume = !hardwareVolume_;
             readRds();
             const auto now = std::chrono::steady_clock::now();
             std::lock_guard guard(lock_);
@@ -235,9 +242,14 @@ void V4l2Backend::render(const TunerRegisters& regs, bool sounding, std::int16_t
             heard_.radiotext = rds_.radiotext();
         }
     }
+    if (scaleVolume) {
+        const int volume = static_cast<int>(std::min(regs.volume, 30u));
+        for (std::size_t i = 0; i < frames * audio::kChannels; ++i)
+            out[i] = static_cast<std::int16_t>(out[i] * volume / 30);
+    }
     if (nameChangedNow) nameChanged();
     reportHeard(nameChangedNow);  // a new name is shown at once
-    // The device plays by itself; this thread keeps the block's time.
+    // This thread keeps the block's time (the capture, where there is one, follows it).
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(frames * 1e6 / audio::kSampleRate)));
 }
 

@@ -1,8 +1,11 @@
 // A V4L2 radio device (/dev/radioN) behind "FMR1:": the device tunes, measures the signal
 // (VIDIOC_G_TUNER), seeks by itself where it offers VIDIOC_S_HW_FREQ_SEEK (the tuner
 // steps the band otherwise), takes the volume, mute and stereo controls, and hands over
-// RDS blocks through read(), which our RdsDecoder decodes. Its sound goes out through the
-// device's own audio path (the line the chip is wired to); it is not captured here.
+// RDS blocks through read(), which our RdsDecoder decodes. Where the device has an audio
+// capture (the sound card of a USB radio) its sound goes into the phone's audio path like
+// the other back-ends' (so the loudspeaker and the recorder get it), with the volume in
+// software when the device has no volume control; otherwise it plays on the device's own
+// line and the phone's audio path gets silence.
 //
 // Threads: every device call is made under the device lock, from the receiver thread
 // (render, idle) or a command thread (signalAt, seekStation); what is heard is read under
@@ -60,6 +63,7 @@ private:
     DWORD frequency_ = 0;  // what the device is tuned to (10 kHz units), 0 unknown
     int volume_ = -1;      // last set (0..30), -1 unknown
     int muted_ = -1;
+    bool hardwareVolume_ = false;  // the device has a volume control
     int stereo_ = -1;
     RdsDecoder rds_;
     std::chrono::steady_clock::time_point lastSignal_{};

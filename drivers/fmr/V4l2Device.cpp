@@ -1,5 +1,8 @@
 #include "drivers/fmr/V4l2Device.h"
 
+#include "drivers/fmr/AlsaCapture.h"
+#include "drivers/fmr/RadioSoundCard.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tessaro::fmr {
@@ -14,7 +18,7 @@ namespace {
 
 class SystemV4l2Device final : public V4l2Device {
 public:
-    explicit SystemV4l2Device(int fd) : fd_(fd) {}
+    SystemV4l2Device(int fd, std::unique_ptr<AlsaCapture> capture) : fd_(fd), capture_(std::move(capture)) {}
     ~SystemV4l2Device() override { ::close(fd_); }
     int ioctl(unsigned long request, void* argument) override {
         int result;
@@ -34,10 +38,15 @@ public:
         return ::read(fd_, buffer, bytes);
     }
 
+    long readAudio(std::int16_t* out, std::size_t frames) override {
+        return capture_ ? static_cast<long>(capture_->read(out, frames)) : -1;
+    }
+
     unsigned settleMs() const override { return 30; }
 
 private:
     int fd_;
+    std::unique_ptr<AlsaCapture> capture_;
 };
 
 std::mutex& openerLock() {
@@ -64,7 +73,14 @@ std::unique_ptr<V4l2Device> openSystemV4l2Device(const std::string& path, std::s
         *error = path + " is not a device";
         return nullptr;
     }
-    return std::make_unique<SystemV4l2Device>(fd);
+    // The sound card beside the tuner, when there is one; without it the device plays on
+    // its own line and nothing is captured.
+    std::unique_ptr<AlsaCapture> capture;
+    if (const int card = soundCardOfRadio(::major(st.st_rdev), ::minor(st.st_rdev)); card >= 0) {
+        std::string ignored;
+        capture = AlsaCapture::open(card, &ignored);
+    }
+    return std::make_unique<SystemV4l2Device>(fd, std::move(capture));
 }
 
 void setV4l2Opener(V4l2Opener opener) {

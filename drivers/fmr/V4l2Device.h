@@ -1,10 +1,12 @@
 // The device layer under the V4L2 radio back-end: an open radio device node and the two
-// calls the kernel's radio interface is made of, ioctl() and read() (RDS blocks). The
-// system's layer opens /dev/radioN for real; tests put in a fake that behaves as the
-// documented interface does.
+// calls the kernel's radio interface is made of, ioctl() and read() (RDS blocks), and the
+// device's sound where it has an audio capture beside its tuner. The system's layer opens
+// /dev/radioN for real (and the sound card of the same USB device through ALSA); tests put
+// in a fake that behaves as the documented interface does.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +21,14 @@ public:
     virtual int ioctl(unsigned long request, void* argument) = 0;
     // Never blocks: -1 with EAGAIN when no RDS block is waiting.
     virtual ssize_t read(void* buffer, std::size_t bytes) = 0;
+    // The device's own sound: up to `frames` interleaved stereo frames of the platform's
+    // audio format that have arrived, never blocking; 0 when none are waiting, -1 when the
+    // device has no audio capture (its sound goes out on a line of its own).
+    virtual long readAudio(std::int16_t* out, std::size_t frames) {
+        (void)out;
+        (void)frames;
+        return -1;
+    }
     // How long the chip needs after a retune before its signal reading means anything.
     virtual unsigned settleMs() const { return 0; }
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace tessaro::fmr::testing {
@@ -111,6 +112,7 @@ public:
             auto* query = static_cast<v4l2_queryctrl*>(argument);
             const std::uint32_t id = query->id;
             if (id != V4L2_CID_AUDIO_VOLUME && id != V4L2_CID_AUDIO_MUTE) return fail(EINVAL);
+            if (id == V4L2_CID_AUDIO_VOLUME && !radio_.volumeControl) return fail(EINVAL);
             *query = {};
             query->id = id;
             query->type = id == V4L2_CID_AUDIO_MUTE ? V4L2_CTRL_TYPE_BOOLEAN : V4L2_CTRL_TYPE_INTEGER;
@@ -120,7 +122,7 @@ public:
         }
         case VIDIOC_S_CTRL: {
             auto* control = static_cast<v4l2_control*>(argument);
-            if (control->id == V4L2_CID_AUDIO_VOLUME) {
+            if (control->id == V4L2_CID_AUDIO_VOLUME && radio_.volumeControl) {
                 if (control->value < 0 || control->value > kVolumeMax) return fail(ERANGE);
                 radio_.volume = control->value;
                 return logged("VOLUME " + std::to_string(control->value));
@@ -134,6 +136,24 @@ public:
         default:
             return fail(ENOTTY);
         }
+    }
+
+    // A capture that keeps up: every call hands over the frames asked for.
+    long readAudio(std::int16_t* out, std::size_t frames) override {
+        std::lock_guard guard(radio_.lock);
+        if (!radio_.audioCapture) return -1;
+        const FakeStation* station = tuned();
+        const double chipVolume = radio_.volumeControl ? radio_.volume / static_cast<double>(kVolumeMax) : 1.0;
+        const double level = radio_.mute ? 0.0 : 12000.0 * chipVolume;
+        for (std::size_t i = 0; i < frames; ++i, ++radio_.audioAt) {
+            const double t = static_cast<double>(radio_.audioAt) / 22050.0;
+            const auto side = [&](double hz) -> std::int16_t {
+                return hz > 0 ? static_cast<std::int16_t>(level * std::sin(2 * M_PI * hz * t)) : 0;
+            };
+            out[2 * i] = side(station ? station->leftHz : 0);
+            out[2 * i + 1] = side(station ? station->rightHz : 0);
+        }
+        return static_cast<long>(frames);
     }
 
     ssize_t read(void* buffer, std::size_t bytes) override {

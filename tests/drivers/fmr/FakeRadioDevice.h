@@ -2,8 +2,10 @@
 // back-end's tests: VIDIOC_QUERYCAP, G/S_TUNER (62.5 Hz units, signal 0..65535,
 // rxsubchans), G/S_FREQUENCY (clamped to the tuner's range), S_HW_FREQ_SEEK (ENODATA
 // when the band holds no station), QUERYCTRL/G_CTRL/S_CTRL for volume and mute, and
-// read() of v4l2_rds_data blocks (EAGAIN when none is waiting). It keeps a log of the
-// requests it served.
+// read() of v4l2_rds_data blocks (EAGAIN when none is waiting), and, when it has one, an
+// audio capture as a USB radio's sound card gives it: the tuned station's tones after the
+// chip's volume and mute, silence between stations. It keeps a log of the requests it
+// served.
 #pragma once
 
 #include "drivers/fmr/V4l2Device.h"
@@ -21,12 +23,15 @@ struct FakeStation {
     int signal;               // 0..65535
     bool stereo;
     std::vector<std::vector<bool>> rdsGroups;  // 104-bit groups, empty: no RDS
+    double leftHz = 0, rightHz = 0;            // its sound on the audio capture (0: silence)
 };
 
 struct FakeRadio {
     bool hardwareSeek = true;
     int seekThreshold = 16000;
     unsigned corruptEvery = 7;  // every Nth RDS block is handed over flagged as an error
+    bool audioCapture = false;  // a sound card beside the tuner
+    bool volumeControl = true;  // V4L2_CID_AUDIO_VOLUME offered
     std::vector<FakeStation> stations;
 
     std::mutex lock;
@@ -36,6 +41,7 @@ struct FakeRadio {
     int mute = 0;
     unsigned opens = 0;
     std::size_t rdsAt = 0;  // next block of the tuned station's stream
+    std::uint64_t audioAt = 0;  // frames captured so far
     std::vector<std::string> log;
 
 };

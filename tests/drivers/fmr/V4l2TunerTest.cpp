@@ -1,8 +1,10 @@
 // The tuner with a V4L2 radio device behind "FMR1:" (a fake device that behaves as the
 // kernel's radio interface is documented to): seek by the device's hardware seek or by
-// stepping, signal, volume and mute controls, and the RDS name from the device's blocks.
+// stepping, signal, volume and mute controls, the RDS name from the device's blocks, and
+// the sound of a device with an audio capture in the phone's audio path.
 #include "drivers/fmr/BackendChoice.h"
 #include "drivers/fmr/ReceptionStatus.h"
+#include "platform/audio/Audio.h"
 #include "platform/registry/Registry.h"
 #include "tests/drivers/fmr/FakeRadioDevice.h"
 #include "tests/drivers/fmr/TunerFixture.h"
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace tessaro::fmr {
@@ -109,6 +113,77 @@ TEST_P(V4l2TunerTest, NameFromTheDevicesRdsAndControlsFollowTheRegisters) {
 
 INSTANTIATE_TEST_SUITE_P(Seek, V4l2TunerTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Hardware" : "Stepping"; });
+
+// Amplitude of a tone in one side of stereo frames at the audio rate.
+double tone(const std::vector<std::int16_t>& frames, int side, double hz) {
+    double c = 0, s = 0;
+    const std::size_t n = frames.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 2 * M_PI * hz * static_cast<double>(i) / audio::kSampleRate;
+        c += frames[2 * i + static_cast<std::size_t>(side)] * std::cos(w);
+        s += frames[2 * i + static_cast<std::size_t>(side)] * std::sin(w);
+    }
+    return n ? 2 * std::hypot(c, s) / static_cast<double>(n) : 0;
+}
+
+// A device with an audio capture (the parameter: whether it has a volume control). What
+// it captures reaches the phone's audio path, which the loudspeaker and the recorder
+// take: the tuned station's own tones, left and right apart, at the tuner's volume applied
+// once (by the chip where it can, else by the tuner), and silence at volume 0.
+class V4l2SoundTest : public V4l2TunerTest {
+protected:
+    // Half a second of what the audio path carries, after `settleMs`.
+    std::vector<std::int16_t> listen(int settleMs = 300) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+        std::mutex lock;
+        std::vector<std::int16_t> heard;
+        const audio::TapId tap = audio::subscribeTap([&](const std::int16_t* pcm, std::size_t n) {
+            std::lock_guard guard(lock);
+            heard.insert(heard.end(), pcm, pcm + 2 * n);
+        });
+        waitFor(
+            [&] {
+                std::lock_guard guard(lock);
+                return heard.size() >= static_cast<std::size_t>(audio::kSampleRate);
+            },
+            3000);
+        audio::unsubscribeTap(tap);
+        std::lock_guard guard(lock);
+        heard.resize(std::min(heard.size(), static_cast<std::size_t>(audio::kSampleRate)));
+        return heard;
+    }
+};
+
+TEST_P(V4l2SoundTest, CapturedSoundReachesTheAudioPathAtTheTunersVolume) {
+    {
+        std::lock_guard guard(radio->lock);
+        radio->audioCapture = true;
+        radio->volumeControl = GetParam();
+        radio->stations[0].leftHz = 700;
+        radio->stations[0].rightHz = 1900;
+    }
+    ASSERT_EQ(send(kPowerOn, 1), 1u);
+    ASSERT_EQ(send(kSetVolume, 30), 1u);
+    ASSERT_EQ(send(kTune, 8810), 1u);
+    const auto loud = listen();
+    ASSERT_EQ(loud.size(), static_cast<std::size_t>(audio::kSampleRate));
+    const double left = tone(loud, 0, 700), right = tone(loud, 1, 1900);
+    EXPECT_GT(left, 8000.0);
+    EXPECT_GT(right, 8000.0);
+    EXPECT_LT(tone(loud, 0, 1900) + tone(loud, 1, 700), left / 100) << "each side its own tone";
+
+    ASSERT_EQ(send(kSetVolume, 15), 1u);
+    EXPECT_NEAR(tone(listen(), 0, 700) / left, 0.5, 0.06) << "the volume applied once";
+    ASSERT_EQ(send(kSetVolume, 0), 1u);
+    EXPECT_LT(tone(listen(), 0, 700), 10.0);
+    ASSERT_EQ(send(kSetVolume, 30), 1u);
+    ASSERT_EQ(send(kTune, 9500), 1u);  // a station whose sound the capture does not carry
+    EXPECT_LT(tone(listen(), 0, 700), 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Volume, V4l2SoundTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "DevicesControl" : "NoControl";
+});
 
 class V4l2MissingTest : public testing::TunerTest {};
 

@@ -28,9 +28,9 @@ bool updating() {
 
 }  // namespace
 
-std::string goldenPath(const std::string& name) {
+std::string goldenPath(const std::string& name, const std::string& folder) {
     const char* src = std::getenv("TESSARO_SOURCE");
-    return std::string(src ? src : ".") + "/tests/golden/main/" + name + ".png";
+    return std::string(src ? src : ".") + "/tests/golden/" + folder + "/" + name + ".png";
 }
 
 std::string screenshot(const std::string& name) {
@@ -69,9 +69,9 @@ ScreenDifference compareScreens(const std::string& pathA, const std::string& pat
     return d;
 }
 
-ScreenDifference matchGolden(const std::string& name) {
+ScreenDifference matchGolden(const std::string& name, const std::string& folder) {
     const std::string shot = screenshot(name);
-    const std::string golden = goldenPath(name);
+    const std::string golden = goldenPath(name, folder);
     if (updating()) {
         std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
         std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);

@@ -1,4 +1,5 @@
-// Screenshots of the radio compared with the reviewed goldens in tests/golden/main.
+// Screenshots of the radio compared with the reviewed goldens in tests/golden/ (main/ by
+// default).
 //
 // The comparison is exact, pixel for pixel, outside the animation's rectangle (the one
 // element that changes by itself, five times a second): one changed digit of the
@@ -21,9 +22,9 @@ std::string screenshot(const std::string& name);
 // The two PNGs compared; the animation rectangle of the orientation (by image width) is
 // left out.
 ScreenDifference compareScreens(const std::string& pathA, const std::string& pathB);
-// Takes a screenshot and compares it with golden NAME (or writes it when updating).
-// Returns the difference; .pixels == 0 is a match.
-ScreenDifference matchGolden(const std::string& name);
-std::string goldenPath(const std::string& name);
+// Takes a screenshot and compares it with golden NAME of tests/golden/FOLDER (or writes it
+// when updating). Returns the difference; .pixels == 0 is a match.
+ScreenDifference matchGolden(const std::string& name, const std::string& folder = "main");
+std::string goldenPath(const std::string& name, const std::string& folder = "main");
 
 }  // namespace e2e

@@ -1,8 +1,11 @@
 // The radio program with an IQ recording as its air, driven as a person would through
 // tessaro-phone: each seek stops on the next of the recording's stations, the name the
-// station sends by RDS is published for the screen, the loudspeaker plays the station's
-// tones, and a scan lists exactly the recording's stations.
+// station sends by RDS is published and shown on the main screen, the loudspeaker plays
+// the station's tones and so does a recording made from the menu, and a scan lists
+// exactly the recording's stations.
 #include "RadioSession.h"
+#include "ScreenGolden.h"
+#include "tests/platform/arecorder/DecodedMp3.h"
 #include "tests/support/FmBroadcast.h"
 
 #include <chrono>
@@ -13,6 +16,9 @@
 #include <thread>
 
 using namespace e2e;
+using tessaro::arecorder::testing::decodeMp3;
+using tessaro::arecorder::testing::pitchHz;
+using tessaro::arecorder::testing::rms;
 
 namespace {
 
@@ -112,6 +118,56 @@ TEST_F(RadioOnRecordingTest, SeeksStopOnTheStationsAndTheirNamesArePublished) {
     EXPECT_LT(tone(last, 0, 1000) + tone(last, 1, 1500), tone(last, 0, 700) / 5);
     ASSERT_EQ(closeRadio(), 0);
     EXPECT_TRUE(waitForName("", 2000));
+}
+
+// On CITY FM the main screen shows the name our own RDS reception decoded, as a person sees
+// it (golden tests/golden/sdr/city-fm-portrait.png); a recording made from the menu holds
+// CITY FM's own tones, 700 Hz on the left and 1900 Hz on the right.
+TEST_F(RadioOnRecordingTest, TheNameIsOnTheScreenAndARecordingHoldsTheStationsTones) {
+    writeAir("seek-step-ms 1\n");
+    const auto file = writeRecording();
+    ASSERT_EQ(phone({"tuner", "use", "iq", file.string(), "1024000"}).code, 0);
+    ASSERT_EQ(phone({"reg", "set", "HKLM", kTessaroKey, "Frequency", "9810"}).code, 0);
+    // The option that shows station names (off on a new phone).
+    ASSERT_EQ(phone({"reg", "set", "HKLM", kTessaroKey + "\\Preference", "ShowStationName", "1"}).code, 0);
+    ASSERT_EQ(phone({"rotate", "portrait"}).code, 0);
+    ::setenv("TESSARO_CLOCK", "09:41", 1);  // the top bar's clock, as in every golden
+    ASSERT_TRUE(startRadio());
+    ASSERT_TRUE(waitForLog("RegistryNotifyRDSName() g_TessaroSettings.m_szRDS_PSName  = CITY FM", 15000))
+        << debugLog();
+    // The notification has asked for the name's box to be repainted; a screenshot follows
+    // the paints asked for before it, and a few tries cover a late one.
+    ScreenDifference shown;
+    for (int i = 0; i < 20; ++i) {
+        shown = matchGolden("city-fm-portrait", "sdr");
+        if (shown.ok && shown.pixels == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown.ok) << "no golden " << goldenPath("city-fm-portrait", "sdr") << " (scripts/update-goldens)";
+    EXPECT_EQ(shown.pixels, 0) << "differs in (" << shown.left << "," << shown.top << ")-(" << shown.right << ","
+                               << shown.bottom << ")";
+
+    const int ready = countInLog("========= ID_REC_READY_BTN_TIMER =========");
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    ASSERT_EQ(phone({"menu", "Record"}).code, 0);
+    ASSERT_TRUE(waitForCount("========= ID_REC_READY_BTN_TIMER =========", ready + 1)) << debugLog();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ASSERT_NE(screen().find("softkey left: Stop"), std::string::npos) << screen();
+    const int closed = countInLog("Recording() RegistrySetDWORD(0)");
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitForCount("Recording() RegistrySetDWORD(0)", closed + 1)) << debugLog();
+
+    const auto mp3 = decodeMp3(std::filesystem::path(deviceFolder()) / "fs/My Documents/FM Radio/RADIO-0000.mp3");
+    ASSERT_TRUE(mp3.opened);
+    ASSERT_EQ(mp3.channels, 2);
+    EXPECT_GT(mp3.scannedSeconds, 2.5);
+    const auto left = mp3.left(0.5, mp3.scannedSeconds - 0.5);
+    const auto right = mp3.right(0.5, mp3.scannedSeconds - 0.5);
+    EXPECT_GT(rms(left), 1000.0) << "the station, not silence";
+    EXPECT_GT(rms(right), 1000.0);
+    EXPECT_NEAR(pitchHz(left, mp3.rate), 700.0, 15.0) << "CITY FM's left tone, not hiss or another station's";
+    EXPECT_NEAR(pitchHz(right, mp3.rate), 1900.0, 30.0) << "and its right tone";
+    EXPECT_EQ(closeRadio(), 0);
 }
 
 // A scan from the main screen's soft key, as a person starts it: the channel list holds

@@ -34,13 +34,14 @@ double infoFrameSeconds(const std::filesystem::path& file, long rate, int mpegVe
 
 }  // namespace
 
-std::vector<std::int16_t> DecodedMp3::left(double fromSeconds, double toSeconds) const {
+std::vector<std::int16_t> DecodedMp3::side(int channel, double fromSeconds, double toSeconds) const {
     std::vector<std::int16_t> out;
-    if (channels <= 0) return out;
+    if (channel < 0 || channel >= channels) return out;
     const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
     const auto from = std::min(frames, static_cast<std::size_t>(std::max(0.0, fromSeconds) * static_cast<double>(rate)));
     const auto to = std::min(frames, static_cast<std::size_t>(std::max(0.0, toSeconds) * static_cast<double>(rate)));
-    for (std::size_t i = from; i < to; ++i) out.push_back(samples[i * static_cast<std::size_t>(channels)]);
+    const auto stride = static_cast<std::size_t>(channels);
+    for (std::size_t i = from; i < to; ++i) out.push_back(samples[i * stride + static_cast<std::size_t>(channel)]);
     return out;
 }
 

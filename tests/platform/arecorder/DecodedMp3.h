@@ -21,8 +21,10 @@ struct DecodedMp3 {
     double scannedSeconds = 0;  // counted frame by frame
     std::vector<std::int16_t> samples;  // interleaved
 
-    // Left channel between two moments, for measuring sections.
-    std::vector<std::int16_t> left(double fromSeconds, double toSeconds) const;
+    // One channel between two moments, for measuring sections.
+    std::vector<std::int16_t> left(double fromSeconds, double toSeconds) const { return side(0, fromSeconds, toSeconds); }
+    std::vector<std::int16_t> right(double fromSeconds, double toSeconds) const { return side(1, fromSeconds, toSeconds); }
+    std::vector<std::int16_t> side(int channel, double fromSeconds, double toSeconds) const;
 };
 
 DecodedMp3 decodeMp3(const std::filesystem::path& file);
