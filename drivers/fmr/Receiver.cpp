@@ -22,6 +22,10 @@ constexpr std::size_t kBlockFrames = audio::kSampleRate / 100;  // 10 ms
 constexpr auto kLinger = std::chrono::seconds(1);                 // after the last close
 constexpr auto kRetryLock = std::chrono::seconds(1);
 constexpr unsigned kChoiceCheckBlocks = 50;  // every half second of sound
+// Silent this long (off, muted, seeking) with nobody recording: the sound device is let go
+// until there is something to hear again, and the tuner is looked at less often.
+constexpr auto kSilenceBeforeRest = std::chrono::seconds(1);
+constexpr auto kRestPoll = std::chrono::milliseconds(100);
 
 bool defaultSoundOutput() {
     const char* value = std::getenv("TESSARO_TUNER_SOUND");
@@ -78,6 +82,9 @@ void run() {
     std::vector<std::int16_t> block(kBlockFrames * audio::kChannels);
     auto lastTry = std::chrono::steady_clock::time_point{};
     std::filesystem::path playerFolder;
+    // The sound device of the held player is open; when it was last fed sound.
+    bool outputOpen = false;
+    auto lastSound = std::chrono::steady_clock::now();
 
     std::shared_ptr<Tuner> tuner;
     for (;;) {
@@ -90,7 +97,8 @@ void run() {
 
         const auto now = std::chrono::steady_clock::now();
         if (player.held() && (!s.soundOutput.load() || playerFolder != tuner->folder())) {
-            audio::closeOutput();
+            if (outputOpen) audio::closeOutput();
+            outputOpen = false;
             player.release();
             s.playing = false;
         }
@@ -100,6 +108,8 @@ void run() {
             if (player.held()) {
                 playerFolder = tuner->folder();
                 audio::openOutput();  // without a sound device write() keeps time itself
+                outputOpen = true;
+                lastSound = now;
                 s.playing = true;
             }
         }
@@ -121,10 +131,21 @@ void run() {
             continue;
         }
         if (!receiving && !sounding && !taps) {
-            // Nothing to hear and nobody recording: the device plays silence by itself.
+            // Nothing to hear and nobody recording: the device plays silence by itself,
+            // and after a while of it the device is closed until the radio sounds again.
+            const bool resting = now - lastSound >= kSilenceBeforeRest;
+            if (resting && outputOpen) {
+                audio::closeOutput();
+                outputOpen = false;
+            }
             std::unique_lock guard(s.lock);
-            s.wake.wait_for(guard, std::chrono::milliseconds(20), [&] { return s.stop; });
+            s.wake.wait_for(guard, resting ? kRestPoll : std::chrono::milliseconds(20), [&] { return s.stop; });
             continue;
+        }
+        lastSound = now;
+        if (player.held() && !outputOpen) {
+            audio::openOutput();
+            outputOpen = true;
         }
         backend->render(regs, sounding, block.data(), kBlockFrames);
         if (!sounding) std::fill(block.begin(), block.end(), std::int16_t{0});
@@ -135,7 +156,7 @@ void run() {
 
     // The last open closed: a live back-end lets go of its device until the next one.
     if (tuner) tuner->backend()->idle();
-    if (player.held()) audio::closeOutput();
+    if (player.held() && outputOpen) audio::closeOutput();
     player.release();
     s.playing = false;
     std::lock_guard guard(s.lock);
