@@ -124,15 +124,17 @@ PhoneCommand key({"key", "key NAME [down|up]",
             const DWORD program = screenProgram();
             sendKey(peer::kKeyDown, mod);
             sendKey(peer::kKeyDown, vk);
-            // When the key ended the program there is nothing left to release them to.
+            // When the key ended the program (or is ending it: its windows already gone)
+            // there is nothing left to release them to.
             auto running = [program] { return window::programAlive(program); };
+            auto shown = [program] { return !window::publishedWindows(program).empty(); };
             try {
                 if (running()) {
                     sendKey(peer::kKeyUp, vk);
                     sendKey(peer::kKeyUp, mod);
                 }
             } catch (const CommandFailed&) {
-                if (running()) throw;
+                if (running() && shown()) throw;
             }
             std::printf("key %s pressed\n", args[0].c_str());
             return 0;
