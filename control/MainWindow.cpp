@@ -58,6 +58,9 @@ int OnCreate(HWND hwnd) {
     StartWorkers(hwnd);
     const HRESULT hr = AddRegistryNotification();
     if (FAILED(hr)) AppLog(L"AddRegistryNotification()  FAILED hr = 0x%lx", static_cast<unsigned long>(hr));
+    // Tuning at start makes the tuner publish its station's name, which can land between
+    // the settings read and the registration above: read it again so it is not missed.
+    g_TessaroSettings.SetRDSName();
     LoadMainBitmaps();
     g_TessaroSettings.SetBacklightTimeout();
     SetupTrackbars();

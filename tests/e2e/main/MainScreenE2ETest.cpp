@@ -171,3 +171,18 @@ TEST(MainScreenE2E, PenAndKeysTuneAsAPersonExpects) {
     EXPECT_EQ(d.pixels, 0);
     EXPECT_EQ(radio.tunerFrequency(), 9360u);
 }
+
+// A station of the air with an RDS name: the tuner publishes it and the main screen
+// shows it in the station name box.
+TEST(MainScreenE2E, GoldenFrameOfTheStationNameTheAirBroadcasts) {
+    MainScreenSession radio(8810, true, 1, "");
+    radio.writeList(presetList());
+    ASSERT_TRUE(radio.start());
+    ASSERT_TRUE(radio.waitForTuner(8810));
+    ASSERT_TRUE(waitUntil([] {
+        return phone({"reg", "get", "HKLM", "System\\State\\Velmora\\Tessaro\\RDS", "PSName"}).out.find("CLASSIC") !=
+               std::string::npos;
+    }));
+    sleepMs(100);  // the notification's repaint
+    expectGoldens("rds-classic");
+}
