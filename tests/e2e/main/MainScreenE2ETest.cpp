@@ -172,6 +172,71 @@ TEST(MainScreenE2E, PenAndKeysTuneAsAPersonExpects) {
     EXPECT_EQ(radio.tunerFrequency(), 9360u);
 }
 
+namespace {
+
+// Screenshots until one matches the golden exactly, for frames that hold still only for
+// part of a second (the recording time and the blinking dot, the saving text). When
+// updating, the first screenshot is written: call it at the moment the golden shows.
+ScreenDifference matchGoldenWithin(const std::string& name, int timeoutMs) {
+    ScreenDifference d;
+    for (int waited = 0; waited <= timeoutMs; waited += 40) {
+        d = matchGolden(name);
+        if (!d.ok || d.pixels == 0) return d;
+        sleepMs(40);
+    }
+    return d;
+}
+
+void expectFrameWithin(const std::string& name, int timeoutMs) {
+    const ScreenDifference d = matchGoldenWithin(name, timeoutMs);
+    ASSERT_TRUE(d.ok) << "no golden " << goldenPath(name) << " (scripts/update-goldens)";
+    EXPECT_EQ(d.pixels, 0) << name << " never matched; last differs in (" << d.left << "," << d.top << ")-(" << d.right
+                           << "," << d.bottom << ")";
+}
+
+using Steady = std::chrono::steady_clock;
+
+// Sleeps until `ms` after `from`.
+void sleepUntil(Steady::time_point from, int ms) {
+    std::this_thread::sleep_until(from + std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+// The recording dot and the elapsed time on the "Stop" bar, then "Saving.." after the
+// stop, in both orientations. The dot shows in the first half of every second and the
+// time counts whole seconds from the start, so each frame is looked for in the half
+// second it lasts.
+TEST(MainScreenE2E, GoldenFramesWhileRecordingAndSaving) {
+    for (const char* orientation : {"portrait", "landscape"}) {
+        SCOPED_TRACE(orientation);
+        MainScreenSession radio;
+        radio.writeList(presetList());
+        rotate(orientation);
+        ASSERT_TRUE(radio.start());
+        ASSERT_TRUE(radio.waitForTuner(9500));
+        phone({"softkey", "right"});
+        ASSERT_EQ(phone({"menu", "Record"}).code, 0);
+        const Steady::time_point started = Steady::now();
+        ASSERT_TRUE(waitForLog("========= ID_REC_READY_BTN_TIMER ========="));
+        // 00:00:02 with the dot lit lasts from 2.0 s to 2.5 s after the start.
+        sleepUntil(started, 2150);
+        expectFrameWithin(std::string("recording-") + orientation, 1500);
+
+        ASSERT_EQ(phone({"softkey", "left"}).code, 0);  // Stop
+        ASSERT_TRUE(waitForLog("Recording() RegistrySetDWORD(0)"));
+        expectFrameWithin(std::string("saving-") + orientation, 600);
+        // A second later the screen is back to the station name and the main bar.
+        ASSERT_TRUE(waitForCount("========= ID_REC_READY_BTN_TIMER =========", 2));
+        sleepMs(100);
+        const ScreenDifference d = compareScreens(screenshot("after-saving"), goldenPath(std::string("on-") + orientation));
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.pixels, 0) << "differs in (" << d.left << "," << d.top << ")-(" << d.right << "," << d.bottom << ")";
+        radio.stop();
+        rotate("portrait");
+    }
+}
+
 // A station of the air with an RDS name: the tuner publishes it and the main screen
 // shows it in the station name box.
 TEST(MainScreenE2E, GoldenFrameOfTheStationNameTheAirBroadcasts) {
