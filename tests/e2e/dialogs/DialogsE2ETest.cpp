@@ -4,6 +4,7 @@
 #include "tests/support/PhoneSession.h"
 
 #include "platform/gdi/ImageCodec.h"
+#include "tests/platform/arecorder/DecodedMp3.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,88 @@ TEST_F(SlowScan, RadioOffDuringTheScanStopsItAndTheDialogStaysOnTheFinishedText)
     EXPECT_EQ(savedFrequencies("Tessaro_Europe1.xml"), (std::vector<int>{8760, 10000}));
 }
 
+namespace {
+
+// A station every half megahertz and a tuner that takes 100 ms a step: each scan step
+// lasts about half a second and the whole band about twenty, so the phone can step in
+// while the scan runs and the step in flight ends by itself.
+std::string halfMegahertzAir() {
+    std::string air = "threshold 12\nnoise-floor 8\nseek-step-ms 100\n";
+    for (int f = 8800; f <= 10750; f += 50) air += "station " + std::to_string(f / 100) + "." +
+                                                    std::to_string(f % 100 / 10) + "0 58 tone:440\n";
+    return air;
+}
+
+class ScanInterrupted : public Dialogs {
+protected:
+    const char* air() const override {
+        static const std::string text = halfMegahertzAir();
+        return text.c_str();
+    }
+    void prepareDevice() override {
+        for (auto [value, number] : {std::pair{"ResumePlaybackAfterCall", "1"}, std::pair{"PlayInBackground", "0"}})
+            ASSERT_EQ(phone({"reg", "set", "HKLM", "System\\State\\Velmora\\Tessaro\\Preference", value, number}).code, 0);
+    }
+    // Starts a scan (the list is empty: no question) and waits until it has found two.
+    void startScan() {
+        ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+        ASSERT_TRUE(waitForLog("[2]AddChannel OK", 10000)) << debugLog();
+    }
+    // The stop: the dialog offers Done, the scan worker writes no more channels, the tuner
+    // is off. Then Done, the channel list, back to the main screen.
+    void expectScanStoppedAndRadioOff() {
+        ASSERT_TRUE(waitScreen("softkey left: Done\n")) << screen();
+        EXPECT_TRUE(waitTuner("power off")) << tuner();
+        EXPECT_EQ(phone({"reg", "get", "HKLM", "System\\State\\Velmora\\Tessaro", "RadioOn"}).out.find("= 1 "),
+                  std::string::npos);
+        const int found = countInLog("AddChannel OK");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        EXPECT_EQ(countInLog("AddChannel OK"), found) << "the scan goes on after the stop";
+        EXPECT_LT(found, 40) << "the whole band was scanned";
+        ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+        ASSERT_TRUE(waitScreen("softkey right: Menu (menu)")) << screen();
+        ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);
+        ASSERT_TRUE(waitScreen("title: FM Radio")) << screen();
+    }
+    // The saved list: the stations found before the stop, in band order from 88.00.
+    void expectSavedPrefixOfTheAir() {
+        const std::vector<int> saved = savedFrequencies("Tessaro_Europe1.xml");
+        ASSERT_GE(saved.size(), 2u);
+        for (std::size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(saved[i], 8800 + 50 * static_cast<int>(i));
+    }
+};
+
+}  // namespace
+
+TEST_F(ScanInterrupted, IncomingCallStopsTheScanAndTheRadioWhichComesBackAfterTheCall) {
+    startScan();
+    ASSERT_EQ(phone({"call", "incoming"}).code, 0);
+    ASSERT_TRUE(waitForLog("RegistryNotifyCallStatus() Incoming Call"));
+    expectScanStoppedAndRadioOff();
+    EXPECT_EQ(screen().find("message box"), std::string::npos) << screen();
+
+    ASSERT_EQ(phone({"call", "end"}).code, 0);
+    ASSERT_TRUE(waitForLog("RegistryNotifyCallStatus() Ended Call"));
+    EXPECT_TRUE(waitTuner("power on")) << tuner();
+    EXPECT_TRUE(waitScreen("softkey left: Scan")) << screen();
+    exitRadio();
+    expectSavedPrefixOfTheAir();
+}
+
+TEST_F(ScanInterrupted, PullingTheHeadsetStopsTheScanAndTurnsTheRadioOffWithItsWarning) {
+    startScan();
+    ASSERT_EQ(phone({"headset", "out"}).code, 0);
+    ASSERT_TRUE(waitScreen("message box: Headset removed. Radio will be turned off.")) << screen();
+    ASSERT_EQ(phone({"answer", "ok"}).code, 0);
+    expectScanStoppedAndRadioOff();
+    // Plugged in again, the radio stays off until the user turns it on.
+    ASSERT_EQ(phone({"headset", "in"}).code, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(waitTuner("power off")) << tuner();
+    exitRadio();
+    expectSavedPrefixOfTheAir();
+}
+
 TEST_F(Dialogs, ScanFillsTheListWithTheAirsStationsAndTheListTunesAndDeletes) {
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     ASSERT_TRUE(waitScreen("softkey left: Done")) << screen();
@@ -319,6 +402,41 @@ TEST_F(Dialogs, OptionsSwitchToJapanAndBackAndCancelChangesNothing) {
     ASSERT_TRUE(waitScreen("softkey left: Scan"));
     EXPECT_NE(pref("Region").find("= 1 "), std::string::npos) << pref("Region");
     EXPECT_TRUE(waitTuner("band: 1")) << tuner();
+    exitRadio();
+}
+
+// While a recording runs only its "Stop" bar is shown: the options dialog, and with it a
+// region switch under the running recording, cannot be reached. The recording goes on,
+// the band stays, and the file is complete once it is stopped; afterwards the region
+// can be changed again.
+TEST_F(Dialogs, NoRegionSwitchWhileRecordingAndTheRecordingStaysWhole) {
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    ASSERT_EQ(phone({"menu", "Record"}).code, 0);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitForLog("========= ID_REC_READY_BTN_TIMER ========="));
+    ASSERT_TRUE(waitScreen("softkey left: Stop\nobjects:")) << screen();
+    EXPECT_NE(phone({"menu", "Options"}).code, 0) << screen();
+    EXPECT_EQ(screen().find("title: Options"), std::string::npos) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);  // Stop
+    ASSERT_TRUE(waitForLog("Recording() RegistrySetDWORD(0)"));
+    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(countInLog("Options_OnCommand"), 0);
+    EXPECT_NE(tuner().find("band: 1"), std::string::npos) << tuner();
+
+    const auto mp3 = tessaro::arecorder::testing::decodeMp3(deviceFolder() + "/fs/My Documents/FM Radio/RADIO-0000.mp3");
+    ASSERT_TRUE(mp3.opened);
+    EXPECT_NEAR(mp3.infoSeconds, mp3.scannedSeconds, 0.1) << "closed with its info frame";
+    EXPECT_NEAR(mp3.scannedSeconds, recorded, 0.7);
+
+    ASSERT_TRUE(waitScreen("softkey left: Scan"));
+    ASSERT_TRUE(waitForCount("========= ID_REC_READY_BTN_TIMER =========", 2));
+    ASSERT_EQ(phone({"menu", "Options"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey right: Cancel"));
+    ASSERT_EQ(phone({"tap", "150", "66"}).code, 0);
+    ASSERT_EQ(phone({"tap", "150", "191"}).code, 0);  // Japan
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    EXPECT_TRUE(waitTuner("band: 2")) << tuner();
     exitRadio();
 }
 
