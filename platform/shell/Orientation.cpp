@@ -7,6 +7,9 @@
 #include "platform/shell/ShellState.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <atomic>
 
@@ -49,7 +52,15 @@ void reloadAngle() {
 
 bool rotateTo(int degrees, bool store) {
     if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270) return false;
-    std::lock_guard serial(g_rotateMutex);
+    // A turn on another thread (the registry watcher) holds the lock while it moves this
+    // thread's windows by sending to it: serve those sends while waiting, or both threads
+    // wait for each other for ever.
+    std::unique_lock serial(g_rotateMutex, std::try_to_lock);
+    if (!serial.owns_lock()) {
+        auto q = currentQueue();
+        while (!serial.try_lock())
+            if (!serveSentMessages(*q)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (store) RegistrySetDWORD(HKEY_LOCAL_MACHINE, kRotationKey, kAngleValue, static_cast<DWORD>(degrees));
     int old = g_angle.exchange(degrees);
     if (old == degrees) return true;

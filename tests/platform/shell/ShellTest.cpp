@@ -277,6 +277,31 @@ TEST_F(Shell, PenGoesToTheShownWindowInClientCoordinatesAndStaysWithTheCapture) 
     ReleaseCapture();
 }
 
+// Turning the screen stores the angle; the registry watcher then turns it on its own
+// thread, moving this thread's windows by sending to it. A turn on this thread at that
+// moment must keep serving those sends instead of waiting for the watcher's turn.
+TEST_F(Shell, QuickTurnsMeetTheWatchersTurnsAndAllFinish) {
+    DEVMODE dm{};
+    dm.dmSize = 192;
+    dm.dmFields = DM_DISPLAYORIENTATION;
+    for (int i = 0; i < 300; ++i) {
+        dm.dmDisplayOrientation = i % 2 ? DMDO_0 : DMDO_90;
+        ASSERT_EQ(ChangeDisplaySettingsEx(nullptr, &dm, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+    }
+    // Before the mend this hung within a few dozen turns (the test's time limit fails it).
+    // The watcher's turns follow the stored angles in order and end on the last one, 0.
+    int steady = 0;
+    for (int i = 0; i < 1000 && steady < 100; ++i) {
+        pump();
+        steady = angle() == 0 ? steady + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    RECT rc;
+    GetClientRect(owner, &rc);
+    EXPECT_EQ(angle(), 0);
+    EXPECT_EQ(rc.right, 240);
+}
+
 TEST_F(Shell, TurningTheScreenResizesFullScreenWindowsAndTellsThem) {
     RECT rc;
     GetClientRect(owner, &rc);
