@@ -87,4 +87,11 @@ Heard readHeard(const std::filesystem::path& deviceFolder) {
     return heard;
 }
 
+void HeardReporter::write(const Heard& current, bool force, std::chrono::steady_clock::time_point now) {
+    if (!force && sameHeard(current, lastReported_)) return;
+    last_ = now;
+    lastReported_ = current;
+    writeHeard(folder_, current);
+}
+
 }  // namespace tessaro::fmr

@@ -15,7 +15,6 @@ constexpr float kAudioGain = 0.7f;           // at volume 30: a full-deviation t
 constexpr double kStickOffsetHz = 250000;    // a stick's band sits beside its DC spike
 constexpr unsigned kSnapshotBlocks = 10;     // a new spectrum every 100 ms
 constexpr auto kRetryOpen = std::chrono::seconds(1);
-constexpr auto kReportEvery = std::chrono::milliseconds(250);
 constexpr auto kSignalWait = std::chrono::milliseconds(1500);
 constexpr std::size_t kMaxBacklogFrames = audio::kSampleRate / 10;
 
@@ -25,7 +24,7 @@ double hz(DWORD frequency) { return static_cast<double>(frequency) * 10000.0; }
 }  // namespace
 
 SdrBackend::SdrBackend(SourceOpener opener, std::filesystem::path statusFolder)
-    : opener_(std::move(opener)), statusFolder_(std::move(statusFolder)) {}
+    : opener_(std::move(opener)), reporter_(std::move(statusFolder)) {}
 
 SdrBackend::~SdrBackend() = default;
 
@@ -200,14 +199,7 @@ Heard SdrBackend::heard() {
 }
 
 void SdrBackend::reportHeard(bool force) {
-    if (statusFolder_.empty()) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (!force && now - lastReport_ < kReportEvery) return;
-    const Heard current = heard();
-    if (!force && sameHeard(current, lastReported_)) return;
-    lastReport_ = now;
-    lastReported_ = current;
-    writeHeard(statusFolder_, current);
+    reporter_.report([this] { return heard(); }, force);
 }
 
 }  // namespace tessaro::fmr

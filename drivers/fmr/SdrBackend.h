@@ -9,6 +9,8 @@
 // outside it.
 #pragma once
 
+#include "drivers/fmr/ReceptionStatus.h"
+
 #include "drivers/fmr/Backend.h"
 #include "drivers/fmr/ChannelSpectrum.h"
 #include "drivers/fmr/FmReception.h"
@@ -45,7 +47,7 @@ private:
     void reportHeard(bool force);
 
     SourceOpener opener_;
-    std::filesystem::path statusFolder_;
+    HeardReporter reporter_;
 
     // Receiver thread only.
     std::unique_ptr<IqSource> source_;
@@ -58,8 +60,6 @@ private:
     DWORD tunedBand_ = 0;
     unsigned blocksSinceSnapshot_ = 0;
     std::chrono::steady_clock::time_point lastOpenTry_{};
-    std::chrono::steady_clock::time_point lastReport_{};
-    Heard lastReported_;
 
     // Shared with the command threads; the spectrum is only touched under the lock.
     mutable std::mutex lock_;

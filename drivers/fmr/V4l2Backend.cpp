@@ -17,7 +17,6 @@ namespace {
 
 constexpr auto kRetryOpen = std::chrono::seconds(1);
 constexpr auto kSignalEvery = std::chrono::milliseconds(200);
-constexpr auto kReportEvery = std::chrono::milliseconds(250);
 constexpr std::size_t kRdsReadBlocks = 64;
 
 RdsOffset offsetOf(std::uint8_t block) {
@@ -33,7 +32,7 @@ RdsOffset offsetOf(std::uint8_t block) {
 }  // namespace
 
 V4l2Backend::V4l2Backend(std::string path, V4l2Opener opener, std::filesystem::path statusFolder)
-    : path_(std::move(path)), opener_(std::move(opener)), statusFolder_(std::move(statusFolder)) {}
+    : path_(std::move(path)), opener_(std::move(opener)), reporter_(std::move(statusFolder)) {}
 
 V4l2Backend::~V4l2Backend() = default;
 
@@ -271,14 +270,7 @@ void V4l2Backend::idle() {
 }
 
 void V4l2Backend::reportHeard(bool force) {
-    if (statusFolder_.empty()) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (!force && now - lastReport_ < kReportEvery) return;
-    const Heard current = heard();
-    if (!force && sameHeard(current, lastReported_)) return;
-    lastReport_ = now;
-    lastReported_ = current;
-    writeHeard(statusFolder_, current);
+    reporter_.report([this] { return heard(); }, force);
 }
 
 }  // namespace tessaro::fmr

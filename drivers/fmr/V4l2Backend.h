@@ -12,6 +12,8 @@
 // a lock of its own.
 #pragma once
 
+#include "drivers/fmr/ReceptionStatus.h"
+
 #include "drivers/fmr/Backend.h"
 #include "drivers/fmr/RdsDecoder.h"
 #include "drivers/fmr/V4l2Device.h"
@@ -52,7 +54,7 @@ private:
 
     const std::string path_;
     V4l2Opener opener_;
-    const std::filesystem::path statusFolder_;
+    HeardReporter reporter_;
 
     std::mutex deviceLock_;
     std::unique_ptr<V4l2Device> device_;
@@ -67,8 +69,6 @@ private:
     int stereo_ = -1;
     RdsDecoder rds_;
     std::chrono::steady_clock::time_point lastSignal_{};
-    std::chrono::steady_clock::time_point lastReport_{};
-    Heard lastReported_;
 
     mutable std::mutex lock_;
     Heard heard_;
