@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace tessaro::registry {
 namespace {
@@ -194,7 +195,17 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, 
     }
     hr = connection->setUp();
     if (FAILED(hr)) return nullptr;
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0) {
+        connection->device_ = file.st_dev;
+        connection->inode_ = file.st_ino;
+    }
     return connection;
+}
+
+bool Connection::replaced() const {
+    struct stat file {};
+    return ::stat(path_.c_str(), &file) != 0 || file.st_dev != device_ || file.st_ino != inode_;
 }
 
 HRESULT Connection::setUp() {

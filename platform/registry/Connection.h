@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/types.h>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -79,6 +81,10 @@ public:
     // After a failure that a corrupt, unreadable or vanished file causes, the connection is
     // worth reopening; a busy database is retried on the same connection.
     bool broken() const { return broken_; }
+    // The path no longer names the file this connection opened (the device folder was
+    // emptied or the file replaced): its reads and writes would go to a file nobody else
+    // sees, so it is worth reopening.
+    bool replaced() const;
 
 private:
     Connection(sqlite3* db, std::filesystem::path path);
@@ -93,6 +99,9 @@ private:
     // WAL size (pages) at which this connection next tries to empty the log.
     int nextCheckpointPages_ = 0;
     bool broken_ = false;
+    // The file's identity when it was opened.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     friend int busyHandler(void*, int);
     friend int walCommitted(void*, sqlite3*, const char*, int);
 };

@@ -193,7 +193,7 @@ void Notifier::run() {
             if (stopping_) break;
             target = target_;
         }
-        if (!connection || connection->path() != target || connection->broken()) {
+        if (!connection || connection->path() != target || connection->broken() || connection->replaced()) {
             connection.reset();
             waiter_.watchFolder(target.parent_path());  // before reading: no change slips between
             HRESULT hr = S_OK;

@@ -58,9 +58,10 @@ HRESULT Store::connect() {
         connection_->abandon();  // the parent's connection, inherited through fork()
         connection_.reset();
     }
-    // A connection that found the file damaged is opened afresh (never in the middle of a
-    // call: statements and transactions still use it until the call returns).
-    if (connection_ && connection_->path() == path && !connection_->broken()) return S_OK;
+    // A connection that found the file damaged, or whose file was removed or replaced, is
+    // opened afresh (never in the middle of a call: statements and transactions still use
+    // it until the call returns).
+    if (connection_ && connection_->path() == path && !connection_->broken() && !connection_->replaced()) return S_OK;
     connection_.reset();
     device::folder();
     HRESULT hr = S_OK;

@@ -49,6 +49,35 @@ TEST(RegistryProcesses, AWriteInOneProcessReachesTheCallbacksOfAnother) {
     EXPECT_EQ(peer.wait(), 0);
 }
 
+TEST(RegistryProcesses, RegistryFilesRemovedUnderARunningProgramAreOpenedAgainWhereOthersLook) {
+    // This process has its connection and its notification thread; then the files go
+    // (the device folder emptied) and other programs start on a new registry.
+    ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, L"System\\State\\Reset", L"Before", 1), S_OK);
+    const DWORD tag = nextTag();
+    HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, L"System\\State\\Reset", L"After", 0xFFFFFFFFu, tag);
+    ASSERT_NE(h, nullptr);
+    for (const char* name : {"registry.db", "registry.db-wal", "registry.db-shm"}) fs::remove(device() / name);
+
+    // A write here reaches the program reading the new file, not a file nobody sees.
+    RegistryPeer peer({"watch", "System\\State\\Reset", "After", "1"}, device());
+    ASSERT_EQ(peer.readLine(), "ready");
+    ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, L"System\\State\\Reset", L"After", 7), S_OK);
+    EXPECT_EQ(peer.readLine(), "7");
+    EXPECT_EQ(peer.wait(), 0);
+    DWORD before = 0;
+    EXPECT_NE(RegistryGetDWORD(HKEY_LOCAL_MACHINE, L"System\\State\\Reset", L"Before", &before), S_OK)
+        << "read from the removed file";
+
+    // A write by another program reaches this one's callbacks.
+    ASSERT_EQ(RegistryPeer({"set", "System\\State\\Reset", "After", "9"}, device()).wait(), 0);
+    bool seenNine = false;
+    for (int i = 0; i < 3 && !seenNine; ++i) {
+        for (const Seen& seen : Inbox::instance().waitFor(tag, 2)) seenNine = seenNine || seen.number == 9u;
+    }
+    EXPECT_TRUE(seenNine);
+    RegistryCloseNotification(h);
+}
+
 TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
     // Eight processes open a registry that does not exist yet at the same moment, then
     // write and read back 150 values each while this process watches one of them.
