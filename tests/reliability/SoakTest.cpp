@@ -1,83 +1,21 @@
 // The radio under whole-system stress, as the phone would meet it: used at random for a
-// while, killed at random moments (during a seek, while it closes and saves), and the
-// registry values it watches written by another program thousands of times. Each run
-// prints its seed and its outcomes; TESSARO_SOAK_SECONDS makes it longer, TESSARO_SOAK_SEED
-// replays a run.
-#include "SoakActions.h"
+// while, and the registry values it watches written by another program thousands of
+// times. Each run prints its seed and its outcomes.
+#include "SoakFixture.h"
 
-#include "platform/base/DeviceFolder.h"
 #include "platform/registry/Registry.h"
-#include "tests/support/PhoneSession.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <deque>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <thread>
 
-#include <signal.h>
-
 using namespace e2e;
+using soak::Action;
+using soak::Clock;
+using soak::Soak;
+using soak::soakSeconds;
+using soak::soakSeed;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double soakSeconds(double fallback) {
-    const char* s = std::getenv("TESSARO_SOAK_SECONDS");
-    return s && *s ? std::atof(s) : fallback;
-}
-
-std::uint32_t soakSeed() {
-    const char* s = std::getenv("TESSARO_SOAK_SEED");
-    if (s && *s) return static_cast<std::uint32_t>(std::strtoul(s, nullptr, 0));
-    return std::random_device{}();
-}
-
-class Soak : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::filesystem::remove_all(deviceFolder());
-        std::filesystem::create_directories(deviceFolder());
-        tessaro::device::setFolder(deviceFolder());
-        ASSERT_EQ(phone({"state"}).code, 0);
-        // Stations close together and quick seeks, so seeks and scans finish while the
-        // run goes on.
-        std::ofstream(deviceFolder() + "/air.conf") << "seek-step-ms 1\n"
-                                                       "station 88.10 60 tone:440 ONE\n"
-                                                       "station 90.30 55 chord:330 TWO\n"
-                                                       "station 94.70 70 talk:220 THREE\n"
-                                                       "station 98.30 18 noise\n"
-                                                       "station 101.20 65 pulse:880 FOUR\n";
-    }
-    void TearDown() override {
-        if (radio_.pid > 0) {
-            ::kill(radio_.pid, SIGKILL);
-            radio_.wait(5000);
-        }
-        tessaro::device::setFolder({});
-    }
-
-    // A phone in which the radio may start: headset in, no call, no TV out.
-    void calmPhone() {
-        for (const Action& a : std::vector<soak::Action>{{"headset", "in"}, {"call", "end"}, {"tvout", "off"},
-                                                         {"battery", "100"}, {"camera", "off"}})
-            phone(a);
-    }
-    bool startRadio() {
-        calmPhone();
-        radio_ = spawn(bin("tessaro"), {});
-        return phone({"wait-window", "FM Radio", "--timeout", "10000"}).code == 0;
-    }
-    bool radioAlive() const { return radio_.pid > 0 && ::kill(radio_.pid, 0) == 0; }
-
-    using Action = soak::Action;
-    Child radio_;
-};
 
 TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
     const std::uint32_t seed = soakSeed();
@@ -164,72 +102,70 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
     radio_.wait(8000);
 }
 
-TEST_F(Soak, KilledAtRandomMomentsLeavesAListAndATunerTheNextStartCanUse) {
-    const std::uint32_t seed = soakSeed();
-    const int rounds = static_cast<int>(soakSeconds(15) * 1.5);
-    std::printf("soak: %d kills, seed %u\n", rounds, seed);
-    std::mt19937 rng(seed);
-    int duringClose = 0, duringUse = 0, cleanCloses = 0;
-    const std::string list = deviceFolder() + "/fs/Windows/Tessaro_Europe1.xml";
-    for (int round = 0; round < rounds; ++round) {
-        ASSERT_TRUE(startRadio()) << "round " << round << " (seed " << seed << ")";
-        const int kind = std::uniform_int_distribution<int>(0, 2)(rng);
-        const int delayUs = std::uniform_int_distribution<int>(0, 3000)(rng);
-        if (kind == 0) {
-            phone({"send", "seekup"});
-            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-            ::kill(radio_.pid, SIGKILL);
-            ++duringUse;
-        } else {
-            // Exit, and a kill while it saves and shuts down (or just after).
-            Child closer = spawn(bin("tessaro-phone"), {"send", "close"});
-            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-            ::kill(radio_.pid, SIGKILL);
-            closer.wait(8000);
-            ++duringClose;
-        }
-        const int code = radio_.wait(8000);
-        if (code == 0) ++cleanCloses;
-        // The list is the old or the new one: never a file the next start refuses.
-        ASSERT_FALSE(std::filesystem::exists(list + ".bad")) << "round " << round << " (seed " << seed << ")";
-        e2e::Run tuner = phone({"tuner"});
-        ASSERT_EQ(tuner.code, 0) << tuner.err;
-        ASSERT_NE(tuner.out.find("tuner: present"), std::string::npos) << tuner.out;
-    }
-    // The last start after all the kills comes up and closes in order.
-    ASSERT_TRUE(startRadio());
-    phone({"send", "close"});
-    EXPECT_EQ(radio_.wait(8000), 0);
-    EXPECT_FALSE(std::filesystem::exists(list + ".bad"));
-    std::printf("soak: %d kills during use, %d during close (%d of which had already ended in order)\n", duringUse,
-                duringClose, cleanCloses);
-}
-
 TEST_F(Soak, WatchedValuesWrittenThousandsOfTimesLoseNothingAndLeakNothing) {
     ASSERT_TRUE(startRadio());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const long rssBefore = soak::rssKb(radio_.pid);
-    const int writes = static_cast<int>(10000 * std::max(1.0, soakSeconds(15) / 15));
-    for (int i = 0; i < writes; ++i) {
+    // 10 000 writes of each value; a long run goes on writing until its time is up.
+    const auto end = Clock::now() + std::chrono::duration<double>(soakSeconds(0));
+    long writes = 0, slowScreens = 0;
+    long rssWarm = -1, rssHigh = 0;
+    auto check = [&] {
+        const auto t0 = Clock::now();
+        e2e::Run s = phone({"screen"});
+        if (s.code != 0) return false;
+        if (Clock::now() - t0 > std::chrono::seconds(2)) ++slowScreens;
+        const long rss = soak::rssKb(radio_.pid);
+        if (rssWarm < 0) rssWarm = rss;
+        rssHigh = std::max(rssHigh, rss);
+        return true;
+    };
+    for (; writes < 10000 || Clock::now() < end; ++writes) {
         // Another program: the RDS service, the volume panel and the backlight settings.
-        const std::wstring name = L"HAMMER " + std::to_wstring(i);
+        const std::wstring name = L"HAMMER " + std::to_wstring(writes);
         ASSERT_EQ(RegistrySetString(HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\RDS", L"PSName", name.c_str()), S_OK);
-        ASSERT_EQ(RegistrySetDWORD(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume", 0x8000u + (i % 0x7000)), S_OK);
-        if (i % 100 == 0) {
-            ASSERT_EQ(RegistrySetDWORD(HKEY_CURRENT_USER, L"\\ControlPanel\\BackLight", L"BatteryTimeout", 10 + i % 50), S_OK);
+        ASSERT_EQ(RegistrySetDWORD(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume",
+                                   static_cast<DWORD>(0x8000 + writes % 0x7000)), S_OK);
+        if (writes % 100 == 0) {
+            ASSERT_EQ(RegistrySetDWORD(HKEY_CURRENT_USER, L"\\ControlPanel\\BackLight", L"BatteryTimeout",
+                                       static_cast<DWORD>(10 + writes % 50)), S_OK);
         }
+        if (writes % 5000 == 4999) {
+            ASSERT_TRUE(check()) << "the screen did not answer after " << writes + 1 << " writes";
+        }
+        ASSERT_TRUE(radioAlive()) << "after " << writes + 1 << " writes";
     }
     // The program is still responsive, its state is the last written, and it has not grown.
-    const auto t0 = Clock::now();
-    e2e::Run s = phone({"screen"});
-    EXPECT_EQ(s.code, 0);
-    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(3));
+    ASSERT_TRUE(check());
     WCHAR last[64] = {};
     ASSERT_EQ(RegistryGetString(HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\RDS", L"PSName", last, 64), S_OK);
     EXPECT_EQ(std::wstring(last), L"HAMMER " + std::to_wstring(writes - 1));
+    // What the program last read of the system volume is the last write, as after one
+    // calm write of the same value.
+    auto lastRead = [] {
+        const std::string log = debugLog();
+        const auto at = log.rfind("m_fSystemVolume = ");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    auto writeVolumeCalmly = [&](DWORD value) {
+        const int seen = countInLog("RegistryNotifySystemVolume()");
+        EXPECT_EQ(RegistrySetDWORD(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume", value), S_OK);
+        EXPECT_TRUE(waitForCount("RegistryNotifySystemVolume()", seen + 1));
+        return lastRead();
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string afterHammer = lastRead();
+    const std::string other = writeVolumeCalmly(0x1000);  // a value the hammer never writes
+    const std::string calm = writeVolumeCalmly(static_cast<DWORD>(0x8000 + (writes - 1) % 0x7000));
+    EXPECT_NE(other, calm);
+    EXPECT_EQ(afterHammer, calm) << "the last write was lost";
     const long rssAfter = soak::rssKb(radio_.pid);
-    std::printf("soak: %d writes of each watched value; RSS %ld kB before, %ld kB after\n", writes, rssBefore, rssAfter);
+    std::printf("soak: %ld writes of each watched value, %ld slow screens; RSS %ld kB before, %ld kB after the first "
+                "5000, %ld kB at most, %ld kB at the end\n",
+                writes, slowScreens, rssBefore, rssWarm, rssHigh, rssAfter);
+    EXPECT_EQ(slowScreens, 0);
     EXPECT_LE(rssAfter, rssBefore + 4 * 1024);
+    EXPECT_LE(rssHigh, rssWarm + 4 * 1024) << "memory grows with the writes";
     phone({"send", "close"});
     EXPECT_EQ(radio_.wait(8000), 0);
 }
