@@ -42,9 +42,11 @@ std::unique_ptr<SharedTuner> SharedTuner::open(const std::filesystem::path& devi
     }
     ::flock(fd, LOCK_EX);
     struct stat st {};
-    bool fresh = ::fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(TunerRegisters));
-    if (fresh && ::ftruncate(fd, sizeof(TunerRegisters)) != 0) {
-        *error = "cannot size " + path.string() + ": " + std::strerror(errno);
+    const bool fresh = ::fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(TunerRegisters));
+    // The blocks are reserved, not only the size set: on a full store this fails here
+    // instead of the first touch of the mapped registers killing the program (SIGBUS).
+    if (const int rc = ::posix_fallocate(fd, 0, sizeof(TunerRegisters)); rc != 0) {
+        *error = "cannot size " + path.string() + ": " + std::strerror(rc);
         ::flock(fd, LOCK_UN);
         ::close(fd);
         return nullptr;

@@ -28,7 +28,7 @@ public:
         std::lock_guard lock(m_mutex);
         const std::filesystem::path folder = device::folderPath();
         if (m_fd < 0 || folder != m_folder || removedSinceLastLook()) reopen(folder);
-        if (m_fd >= 0) writeAll(m_fd, line);
+        if (m_fd >= 0) writeLine(m_fd, line);
     }
 
     void capture(bool on) {
@@ -65,12 +65,31 @@ public:
         while (!data.empty()) {
             const ssize_t n = ::write(fd, data.data(), data.size());
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;  // a full disk loses the line; the program goes on
+            if (n <= 0) return;
             data.remove_prefix(static_cast<std::size_t>(n));
         }
     }
 
 private:
+    // A line goes into the file whole or not at all. A write that a full disk cuts short
+    // is taken back, so that the next line, once there is room, does not run on from the
+    // fragment; only while the file still ends with that fragment, so a line another
+    // program appended meanwhile is never cut.
+    static void writeLine(int fd, std::string_view line) {
+        std::size_t written = 0;
+        while (written < line.size()) {
+            const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // a full disk loses the line; the program goes on
+            written += static_cast<std::size_t>(n);
+        }
+        if (written == 0 || written == line.size()) return;
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);  // O_APPEND: the end of this write
+        struct stat st {};
+        if (end >= static_cast<off_t>(written) && ::fstat(fd, &st) == 0 && st.st_size == end)
+            (void)::ftruncate(fd, end - static_cast<off_t>(written));
+    }
+
     // Someone may delete debug.log while the program runs; looking for that costs a system
     // call, so it is done at most every 200 ms rather than for every line.
     bool removedSinceLastLook() {

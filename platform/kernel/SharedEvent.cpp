@@ -50,9 +50,9 @@ std::string fileNameFor(const std::wstring& name) {
 
 template <typename T>
 T* mapFile(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return nullptr;
-    if (st.st_size < static_cast<off_t>(sizeof(T)) && ::ftruncate(fd, sizeof(T)) != 0) return nullptr;
+    // The file's blocks are reserved, not only its size set: a store with no room says so
+    // here, where touching a mapped page it cannot back would kill the program (SIGBUS).
+    if (::posix_fallocate(fd, 0, sizeof(T)) != 0) return nullptr;
     void* p = ::mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     return p == MAP_FAILED ? nullptr : static_cast<T*>(p);
 }

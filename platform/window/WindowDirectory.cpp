@@ -47,17 +47,21 @@ bool matches(const std::wstring& cls, const std::wstring& title, LPCWSTR wantCla
     return true;
 }
 
+// A write that fails (a full disk) keeps the old file and leaves no temporary behind.
 void writeAtomically(const fs::path& path, const std::string& text) {
     fs::path tmp = path;
     tmp += ".tmp";
+    bool written = false;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return;
         out << text;
-        if (!out.flush()) return;
+        out.close();
+        written = !out.fail();
     }
     std::error_code ec;
-    fs::rename(tmp, path, ec);
+    if (written) fs::rename(tmp, path, ec);
+    if (!written || ec) fs::remove(tmp, ec);
 }
 
 std::vector<DirectoryEntry> parseListing(DWORD pid, const fs::path& file) {
