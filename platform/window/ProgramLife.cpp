@@ -44,7 +44,9 @@ void removeFilesOf(DWORD pid) {
     std::error_code ec;
     const std::string p = std::to_string(pid);
     fs::remove(runFolder() / (p + ".windows"), ec);
-    fs::remove(runFolder() / (p + ".windows.tmp"), ec);
+    // The temporaries a program killed in the middle of a listing write leaves.
+    fs::remove(runFolder() / (p + ".windows.tmp-" + p), ec);
+    fs::remove(runFolder() / ("foreground.tmp-" + p), ec);
     fs::remove(runFolder() / (p + ".sock"), ec);
 }
 

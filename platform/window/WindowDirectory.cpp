@@ -48,9 +48,11 @@ bool matches(const std::wstring& cls, const std::wstring& title, LPCWSTR wantCla
 }
 
 // A write that fails (a full disk) keeps the old file and leaves no temporary behind.
+// Each program writes a temporary of its own: two programs taking the foreground at the
+// same moment must not write into one file.
 void writeAtomically(const fs::path& path, const std::string& text) {
     fs::path tmp = path;
-    tmp += ".tmp";
+    tmp += ".tmp-" + std::to_string(::getpid());
     bool written = false;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
