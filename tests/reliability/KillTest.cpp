@@ -139,7 +139,9 @@ TEST_F(Kills, KilledAtRandomMomentsLeavesTheOldOrTheNewListPlayableRecordingsAnd
         const std::string oldList = readBytes(list);
         const bool hadTemporaries = temporariesNextTo(list) > 0;
         ASSERT_TRUE(startRadio());
-        // The start's load of the list removed what an earlier killed save left.
+        // The window is found as soon as it exists; the start's load of the list is over
+        // once the preset buttons were set from it. It removed what a killed save left.
+        ASSERT_TRUE(waitForLog("GetVectorListIndex() nPresetIndex = 6 ", 10000));
         ASSERT_EQ(temporariesNextTo(list), 0);
         if (hadTemporaries) ++o.temporariesRemoved;
         const bool listHoldsChannels = !oldList.empty() && loadedFrequencies(list).value_or(std::set<DWORD>{}).size() > 0;
