@@ -26,7 +26,7 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
 
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
-    long actions = 0, orderlyEnds = 0, slowScreens = 0;
+    long actions = 0, orderlyEnds = 0, slowScreens = 0, answeredStacks = 0;
     soak::ObjectCounts baseline;
     long baselineRss = -1;
     soak::ObjectCounts last;
@@ -73,8 +73,19 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
             // the baseline (the main screen alone, say): what an open dialog holds is not a
             // leak. The window count itself stays within nested dialogs (the channel list,
             // the scan opened from it, a box), their bars and controls: about 20.
-            const soak::ObjectCounts now = soak::parseObjects(s.out);
+            soak::ObjectCounts now = soak::parseObjects(s.out);
             ASSERT_GE(now.windows, 0) << s.out;
+            if (now.windows > 40) {
+                // Boxes the phone's events open stack up while nobody answers them (the
+                // headset pulled, the battery empty, a recording stopped: each opens its
+                // own over the last). A person answers them; what stays after that leaked.
+                ++answeredStacks;
+                for (int i = 0; i < 100; ++i) {
+                    if (phone({"answer", "ok"}).code != 0 && phone({"answer", "no"}).code != 0) break;
+                }
+                s = phone({"screen"});
+                now = soak::parseObjects(s.out);
+            }
             ASSERT_LE(now.windows, 40) << "windows pile up (seed " << seed << ")\n" << s.out << recentText();
             if (baselineRss >= 0 && now.windows != baseline.windows) continue;
             last = soak::parseObjects(s.out);
@@ -86,9 +97,9 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
             }
         }
     }
-    std::printf("soak: %ld actions, %ld orderly ends and restarts, %ld slow screens; objects at the end: %ld handles, "
-                "%ld GDI, %ld windows, %ld timers, RSS %ld kB (baseline %ld kB)\n",
-                actions, orderlyEnds, slowScreens, last.handles, last.gdi, last.windows, last.timers, lastRss, baselineRss);
+    std::printf("soak: %ld actions, %ld orderly ends and restarts, %ld slow screens, %ld stacks of boxes answered; "
+                "objects at the end: %ld handles, %ld GDI, %ld windows, %ld timers, RSS %ld kB (baseline %ld kB)\n",
+                actions, orderlyEnds, slowScreens, answeredStacks, last.handles, last.gdi, last.windows, last.timers, lastRss, baselineRss);
     EXPECT_EQ(slowScreens, 0);
     if (baselineRss > 0 && baseline.handles >= 0) {
         // A few objects come and go with what is on screen (a box, a pop-up, a timer);
