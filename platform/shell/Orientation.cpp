@@ -4,6 +4,7 @@
 // top-level window.
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/PopupMenu.h"
 #include "platform/shell/ShellState.h"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ bool rotateTo(int degrees, bool store) {
     }
     for (HWND h : tops)
         if (IsWindow(h)) SendMessageW(h, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
+    placePopupOnScreen();
     markDirty();
     return true;
 }

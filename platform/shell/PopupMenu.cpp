@@ -19,6 +19,16 @@ PopupView g_popup;
 
 int itemHeight(const MenuItemView& it) { return (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight; }
 
+// Where a pop-up of that size stands on the screen as it is now: over the bar, at its
+// soft key's side.
+RECT placement(int side, int width, int height) {
+    int sw = screenWidth(), sh = screenHeight();
+    width = std::min(width, sw - 8);
+    int bottom = sh - kBarHeight;
+    int top = std::max(kBarHeight, bottom - height);
+    return side == 0 ? RECT{2, top, 2 + width, bottom} : RECT{sw - 2 - width, top, sw - 2, bottom};
+}
+
 }  // namespace
 
 PopupView popupView() {
@@ -49,17 +59,26 @@ bool openPopup(HWND owner, HMENU menu, int side) {
         if (!(it.flags & MF_SEPARATOR)) width = std::max(width, textWidth(it.text, false) + 32);
         height += itemHeight(it);
     }
-    int sw = screenWidth(), sh = screenHeight();
-    width = std::min(width, sw - 8);
-    int bottom = sh - kBarHeight;
-    int top = std::max(kBarHeight, bottom - height);
-    RECT r = side == 0 ? RECT{2, top, 2 + width, bottom} : RECT{sw - 2 - width, top, sw - 2, bottom};
+    RECT r = placement(side, width, height);
     {
         std::lock_guard g(g_popupMutex);
         g_popup = PopupView{true, owner, menu, side, -1, std::move(*items), r};
     }
     markDirty();
     return true;
+}
+
+void placePopupOnScreen() {
+    {
+        std::lock_guard g(g_popupMutex);
+        if (!g_popup.open) return;
+        // The width the items were given when it opened; the height the items need, which
+        // a short screen may have cut.
+        int height = 4;
+        for (const auto& it : g_popup.items) height += itemHeight(it);
+        g_popup.rect = placement(g_popup.side, g_popup.rect.right - g_popup.rect.left, height);
+    }
+    markDirty();
 }
 
 void closePopup() {

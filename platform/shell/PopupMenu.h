@@ -7,6 +7,8 @@ namespace tessaro::shell {
 
 bool openPopup(HWND owner, HMENU menu, int side);
 void closePopup();
+// Places the open pop-up again after the screen turned, so it stays on the screen.
+void placePopupOnScreen();
 void setPopupHot(int index);
 int popupItemAt(int x, int y);
 bool popupItemChoosable(const PopupView& p, int index);

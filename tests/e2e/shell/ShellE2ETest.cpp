@@ -167,6 +167,12 @@ TEST_F(ShellDemo, SoftKeysPopUpsAndBarsInBothOrientations) {
     expectScreen("popup-landscape");
     ASSERT_EQ(phone({"rotate", "180"}).code, 0);
     EXPECT_TRUE(waitForLog("setting change, display mode 0")) << "turned by 180 degrees is portrait";
+    // The pop-up opened in landscape stays open, over the portrait bar, its first item
+    // where the pen finds it.
+    s = screen();
+    ASSERT_NE(s.find("menu item: Opened"), std::string::npos) << s;
+    ASSERT_EQ(phone({"tap", "200", "204"}).code, 0);
+    EXPECT_TRUE(waitForLog("command 1002"));
 }
 
 TEST_F(ShellDemo, DialogAndMessageBoxesAnsweredByPenKeysAndSoftKeys) {
