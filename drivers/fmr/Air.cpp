@@ -236,6 +236,14 @@ AirResult parseAir(std::string_view text) {
             station.name = text::toWide(name);
             if (station.name.size() > kMaxNameChars)
                 return fail("RDS name longer than " + std::to_string(kMaxNameChars) + " characters");
+            // The name is published as a C string and shown on screen and in a terminal:
+            // a NUL would cut it short, other controls would be drawn or obeyed. RDS
+            // carries neither; blanks inside the name are kept.
+            const auto control = std::find_if(station.name.begin(), station.name.end(), [](wchar_t c) {
+                return (c < 0x20 && c != L'\t') || (c >= 0x7F && c <= 0x9F);
+            });
+            if (control != station.name.end())
+                return fail("RDS name with control character " + quote(text::toUtf8(std::wstring(1, *control))));
             if (air.stationAt(station.frequency) != nullptr) return fail("a second station on " + mhz + " MHz");
             auto at = std::lower_bound(air.stations.begin(), air.stations.end(), station.frequency,
                                        [](const Station& s, DWORD f) { return s.frequency < f; });

@@ -123,6 +123,28 @@ TEST(AirFile, TheRdsNameLimitCountsCharacters) {
     EXPECT_NE(std::get<AirError>(over).text().find("longer than 64"), std::string::npos);
 }
 
+TEST(AirFile, RdsNamesHoldNoControlCharacters) {
+    // A NUL would cut the published name short; an escape would reach the terminal.
+    const std::pair<std::string, const char*> refused[] = {
+        {std::string("AB\0CD", 5), "'\\x00'"},
+        {"A\x1b[2JB", "'\\x1b'"},
+        {"A\x7f", "'\\x7f'"},
+        {"A\xc2\x85", "'\\xc2\\x85'"},
+    };
+    for (const auto& [name, shown] : refused) {
+        const auto result = parseAir("threshold 12\nstation 88.10 50 noise " + name + "\n");
+        ASSERT_TRUE(std::holds_alternative<AirError>(result)) << name;
+        const std::string text = std::get<AirError>(result).text();
+        EXPECT_NE(text.find("air.conf line 2: RDS name with control character " + std::string(shown)),
+                  std::string::npos)
+            << text;
+    }
+    // Blanks inside stay, as do characters beyond ASCII.
+    const auto kept = parseAir("station 88.10 50 noise A\tB \xc2\xa0\xc3\xa9\n");
+    ASSERT_TRUE(std::holds_alternative<Air>(kept)) << std::get<AirError>(kept).text();
+    EXPECT_EQ(std::get<Air>(kept).stations[0].name, L"A\tB \u00a0\u00e9");
+}
+
 TEST(AirFile, OnlyARegularFileOfASaneSizeIsRead) {
     namespace fs = std::filesystem;
     const fs::path dir = tessaro::device::folder() / "air-files";
