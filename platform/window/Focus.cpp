@@ -20,6 +20,17 @@ bool activatableLocked(const Window& w) {
            !(w.exStyle & WS_EX_NOACTIVATE);
 }
 
+// Whether `owner` is w's owner, or its owner's owner, and so on.
+bool ownedByLocked(const Window& w, HWND owner) {
+    HWND o = w.owner;
+    for (int depth = 0; o && depth < 32; ++depth) {
+        if (o == owner) return true;
+        WindowPtr next = find(o);
+        o = next ? next->owner : nullptr;
+    }
+    return false;
+}
+
 // Activation and focus news goes straight to a window of this thread and is posted to a
 // window of another thread, which may be busy or waiting: it must never hold this one up.
 void tell(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -51,6 +62,18 @@ void activate(HWND hwnd, int how) {
         std::lock_guard g(lock());
         WindowPtr w = find(hwnd);
         if (!w || !activatableLocked(*w)) return;
+        if (!w->enabled) {
+            // A window that a modal dialog or box of its own has disabled hands the
+            // activation to the topmost of those, as a tap on it would: it must not come in
+            // front of the dialog it waits for, where its soft keys would act behind it.
+            for (HWND h : zOrder()) {
+                WindowPtr c = find(h);
+                if (c && c != w && c->enabled && activatableLocked(*c) && ownedByLocked(*c, w->handle)) {
+                    w = c;
+                    break;
+                }
+            }
+        }
         hwnd = w->handle;
         auto& z = zOrder();
         z.erase(std::remove(z.begin(), z.end(), hwnd), z.end());

@@ -38,6 +38,13 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
         for (const std::string& r : recent) text += "\n  " + r;
         return text;
     };
+    // The program's top-level windows as its listing names them: class and title.
+    auto topLevelWindows = [&] {
+        std::ifstream in(deviceFolder() + "/run/" + std::to_string(radio_.pid) + ".windows");
+        std::string text, line;
+        while (std::getline(in, line)) text += "  " + line.substr(line.find('\t') + 1) + "\n";
+        return text;
+    };
     while (Clock::now() < end) {
         Action a = gen.next();
         std::string line;
@@ -86,7 +93,8 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
                 s = phone({"screen"});
                 now = soak::parseObjects(s.out);
             }
-            ASSERT_LE(now.windows, 40) << "windows pile up (seed " << seed << ")\n" << s.out << recentText();
+            ASSERT_LE(now.windows, 40) << "windows pile up (seed " << seed << ")\n"
+                                       << s.out << "top-level windows:\n" << topLevelWindows() << recentText();
             if (baselineRss >= 0 && now.windows != baseline.windows) continue;
             last = soak::parseObjects(s.out);
             lastRss = soak::rssKb(radio_.pid);

@@ -143,3 +143,49 @@ TEST(WindowDialogs, MessageBoxOnAnotherThreadIsAnsweredByCommand) {
         EXPECT_EQ(FindWindowW(L"Dialog", L"FM Radio"), nullptr);
     }
 }
+
+namespace {
+
+HWND g_nestedDialog = nullptr;
+
+INT_PTR CALLBACK nestedDialogProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
+    if (msg != WM_INITDIALOG) return FALSE;
+    g_nestedDialog = dlg;
+    // Something the owner is told while its dialog is up (a pulled headset, say).
+    PostMessageW(g_owner, WM_APP + 9, 0, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+TEST(WindowDialogs, ABoxOfTheOwnerClosedOverItsDialogGivesTheFrontBackToTheDialog) {
+    Fixture f;
+    HWND owner = f.window(L"FM Radio");
+    pump();
+    g_owner = owner;
+    HWND frontAfterBox = nullptr;
+    bool ownerEnabledAfterBox = true;
+    setReaction([&](HWND h, UINT msg, WPARAM, LPARAM, bool&) -> LRESULT {
+        if (h != owner || msg != WM_APP + 9) return 0;
+        // The owner's handler shows a box over the dialog; once it is answered the dialog,
+        // not the owner it disables, is in front again.
+        std::thread answerer([] {
+            HWND box = nullptr;
+            while (!(box = FindWindowW(L"Dialog", L"Headset"))) std::this_thread::yield();
+            SendMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        MessageBoxW(owner, L"Headset removed.", L"Headset", MB_OK | MB_SETFOREGROUND);
+        answerer.join();
+        frontAfterBox = GetForegroundWindow();
+        ownerEnabledAfterBox = IsWindowEnabled(owner) != FALSE;
+        EndDialog(g_nestedDialog, 5);
+        return 0;
+    });
+    INT_PTR result = DialogBoxIndirectParamW(nullptr, dialogTemplate(300), owner, nestedDialogProc, 0);
+    setReaction(nullptr);
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(frontAfterBox, g_nestedDialog);
+    EXPECT_FALSE(ownerEnabledAfterBox) << "the dialog still holds its owner";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetForegroundWindow(), owner);
+}
