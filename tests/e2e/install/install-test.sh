@@ -34,6 +34,8 @@ export TESSARO_DEVICE=$root/device
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 "$bin/tessaro" >"$root/radio.out" 2>&1 & radio=$!
 "$bin/tessaro-phone" wait-window "FM Radio" --timeout 10000 >/dev/null || fail "the installed radio did not come up: $(cat "$root/radio.out")"
+# The window is found while the program still starts; the tuner comes on soon after.
+for _ in $(seq 50); do "$bin/tessaro-phone" tuner | grep -q 'power on' && break; sleep 0.1; done
 "$bin/tessaro-phone" tuner | grep -q 'power on' || fail "the tuner is not on"
 "$bin/tessaro-phone" send close >/dev/null
 for _ in $(seq 1 100); do kill -0 $radio 2>/dev/null || break; sleep 0.05; done
