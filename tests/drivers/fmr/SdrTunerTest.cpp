@@ -148,7 +148,12 @@ TEST_F(NoStickTest, MissingStickIsReportedAndSeekEnds) {
     EXPECT_EQ(send(kSeek, 1), 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(rssi(), 0);
-    const Heard heard = readHeard(folder);
+    // The back-end's reception thread writes what it heard on its own time.
+    Heard heard = readHeard(folder);
+    for (int i = 0; i < 200 && heard.problem.find("RTL-SDR stick") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        heard = readHeard(folder);
+    }
     EXPECT_NE(heard.problem.find("RTL-SDR stick"), std::string::npos) << heard.problem;
 }
 
