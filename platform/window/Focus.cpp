@@ -6,6 +6,7 @@
 #include "platform/window/WindowSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace tessaro::window;
 
@@ -62,10 +63,10 @@ void activate(HWND hwnd, int how) {
         std::lock_guard g(lock());
         WindowPtr w = find(hwnd);
         if (!w || !activatableLocked(*w)) return;
-        if (!w->enabled) {
-            // A window that a modal dialog or box of its own has disabled hands the
-            // activation to the topmost of those, as a tap on it would: it must not come in
-            // front of the dialog it waits for, where its soft keys would act behind it.
+        {
+            // A window with a dialog or box of its own open hands the activation to the
+            // topmost of those, as a tap on it would: it must not come in front of the
+            // dialog it waits for, where its soft keys and keys would act behind it.
             for (HWND h : zOrder()) {
                 WindowPtr c = find(h);
                 if (c && c != w && c->enabled && activatableLocked(*c) && ownedByLocked(*c, w->handle)) {
@@ -78,6 +79,19 @@ void activate(HWND hwnd, int how) {
         auto& z = zOrder();
         z.erase(std::remove(z.begin(), z.end(), hwnd), z.end());
         z.insert(z.begin(), hwnd);
+        // Windows it owns stay in front of it (a dialog whose owner it re-enabled, a box),
+        // in their order: the owner never comes in front of its own dialog.
+        std::vector<HWND> owned;
+        for (HWND h : z) {
+            WindowPtr c = find(h);
+            if (c && h != hwnd && ownedByLocked(*c, hwnd)) owned.push_back(h);
+        }
+        if (!owned.empty()) {
+            z.erase(std::remove_if(z.begin(), z.end(),
+                                   [&](HWND h) { return std::find(owned.begin(), owned.end(), h) != owned.end(); }),
+                    z.end());
+            z.insert(z.begin(), owned.begin(), owned.end());
+        }
         old = g_active;
         if (old == hwnd) return;
         g_active = hwnd;

@@ -147,10 +147,12 @@ TEST(WindowDialogs, MessageBoxOnAnotherThreadIsAnsweredByCommand) {
 namespace {
 
 HWND g_nestedDialog = nullptr;
+bool g_reenableOwner = false;
 
 INT_PTR CALLBACK nestedDialogProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
     if (msg != WM_INITDIALOG) return FALSE;
     g_nestedDialog = dlg;
+    if (g_reenableOwner) EnableWindow(g_owner, TRUE);  // as the radio's dialogs do
     // Something the owner is told while its dialog is up (a pulled headset, say).
     PostMessageW(g_owner, WM_APP + 9, 0, 0);
     return TRUE;
@@ -159,6 +161,10 @@ INT_PTR CALLBACK nestedDialogProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
 }  // namespace
 
 TEST(WindowDialogs, ABoxOfTheOwnerClosedOverItsDialogGivesTheFrontBackToTheDialog) {
+  // With the owner disabled by its dialog, and with the owner enabled again by the dialog.
+  for (bool reenable : {false, true}) {
+    SCOPED_TRACE(reenable ? "owner enabled again" : "owner disabled");
+    g_reenableOwner = reenable;
     Fixture f;
     HWND owner = f.window(L"FM Radio");
     pump();
@@ -185,7 +191,8 @@ TEST(WindowDialogs, ABoxOfTheOwnerClosedOverItsDialogGivesTheFrontBackToTheDialo
     setReaction(nullptr);
     EXPECT_EQ(result, 5);
     EXPECT_EQ(frontAfterBox, g_nestedDialog);
-    EXPECT_FALSE(ownerEnabledAfterBox) << "the dialog still holds its owner";
+    EXPECT_EQ(ownerEnabledAfterBox, reenable);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetForegroundWindow(), owner);
+  }
 }
