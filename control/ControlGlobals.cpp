@@ -14,6 +14,7 @@ HBRUSH g_hChannelDlgBrush = nullptr;
 
 std::atomic<BOOLEAN> g_bScanning{0};
 std::atomic<BOOLEAN> g_bRadioOffByCall{0};
+std::atomic<BOOLEAN> g_bRadioOffPending{0};
 std::atomic<DWORD> g_dwActiveCallCnt{0};
 
 std::atomic<HANDLE> g_hRadioOffEvent{nullptr};

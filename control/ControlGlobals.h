@@ -64,6 +64,9 @@ extern HBRUSH g_hChannelDlgBrush;
 
 extern std::atomic<BOOLEAN> g_bScanning;
 extern std::atomic<BOOLEAN> g_bRadioOffByCall;
+// Set by the power toggle when it hands the power-off to RadioInterfaceThread, cleared by
+// that thread once the tuner is off: until then the radio still reads as on.
+extern std::atomic<BOOLEAN> g_bRadioOffPending;
 extern std::atomic<DWORD> g_dwActiveCallCnt;
 
 // RadioInterfaceThread's events, in its wait order.

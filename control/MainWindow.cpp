@@ -184,7 +184,7 @@ LRESULT CALLBACK WndMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         OnChangeEarjack(hwnd, wParam);
         return 0;
     case WM_NOTIFY_REQUEST:
-        OnNotifyRequest(hwnd, wParam);
+        OnNotifyRequest(hwnd, wParam, lParam);
         return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);

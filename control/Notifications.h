@@ -21,7 +21,8 @@ enum NOTIFY_REQUEST : WPARAM {
     NOTIFY_HEADSET_RADIO_OFF = 1,
     // A call starts while the radio plays: end a running scan, power off.
     NOTIFY_CALL_RADIO_OFF = 2,
-    // The call that turned the radio off has ended: power on (with all its checks).
+    // The call that turned the radio off has ended: power on (with all its checks), once
+    // the seek worker has done the power-off the call asked for.
     NOTIFY_CALL_RADIO_ON = 3,
     // Stop a running recording (power key, a stop asked for off the UI thread).
     NOTIFY_RECORD_STOP = 4,
@@ -37,8 +38,9 @@ void UnregisterWindow();
 
 // Posts a request to the main window; FALSE when there is none.
 BOOL PostNotifyRequest(NOTIFY_REQUEST eRequest);
-// The main window's handling of WM_NOTIFY_REQUEST. UI thread.
-void OnNotifyRequest(HWND hwnd, WPARAM wParam);
+// The main window's handling of WM_NOTIFY_REQUEST (lParam: 0, or the tick count at which
+// a request waiting for the seek worker was first served). UI thread.
+void OnNotifyRequest(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 // The callbacks, in the order of their g_hNotify slots.
 void RegistryNotifyEarjack(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);

@@ -18,8 +18,11 @@ constexpr LPCWSTR kPhoneKey = L"System\\State\\Phone";
 void OnCallEnded() {
     AppLog(L"RegistryNotifyCallStatus() Ended Call");
     g_TessaroSettings.SetCallActive(0);
-    if (g_TessaroSettings.GetResumePlaybackAfterCall() && !g_TessaroDrvInterface.IsRadioOn() &&
-        g_TessaroSettings.GetPlayInBackGround() == 0 && g_bRadioOffByCall)
+    // The radio may still read as on here: the power-off the call asked for can still be
+    // in the UI thread's queue or with the seek worker. The request for power-on is served
+    // after it and looks at the radio then.
+    if (g_TessaroSettings.GetResumePlaybackAfterCall() && g_TessaroSettings.GetPlayInBackGround() == 0 &&
+        g_bRadioOffByCall)
         PostNotifyRequest(NOTIFY_CALL_RADIO_ON);
     g_bRadioOffByCall = 0;
 }

@@ -12,13 +12,20 @@
 #include "recording/Recorder.h"
 #include "ui/dialogs/Dialogs.h"
 
+namespace {
+
+// How long a power-on after a call waits for the seek worker's power-off.
+constexpr DWORD kPowerOffWaitMs = 2000;
+
+}  // namespace
+
 BOOL PostNotifyRequest(NOTIFY_REQUEST eRequest) {
     HWND hwnd = g_hMainWnd;
     if (!hwnd) return FALSE;
     return PostMessageW(hwnd, WM_NOTIFY_REQUEST, static_cast<WPARAM>(eRequest), 0);
 }
 
-void OnNotifyRequest(HWND hwnd, WPARAM wParam) {
+void OnNotifyRequest(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     const BOOL bRadioOn = g_TessaroDrvInterface.IsRadioOn();
     switch (wParam) {
     case NOTIFY_HEADSET_RADIO_OFF:
@@ -33,6 +40,19 @@ void OnNotifyRequest(HWND hwnd, WPARAM wParam) {
         TessaroOnOff();
         break;
     case NOTIFY_CALL_RADIO_ON:
+        if (bRadioOn && g_bRadioOffPending) {
+            // The call's power-off is still with the seek worker; toggling now would turn
+            // the radio off a second time. Served again behind the queue until it is done.
+            const DWORD dwNow = GetTickCount();
+            const DWORD dwFirst = lParam ? static_cast<DWORD>(lParam) : dwNow;
+            if (dwNow - dwFirst < kPowerOffWaitMs) {
+                Sleep(1);
+                PostMessageW(hwnd, WM_NOTIFY_REQUEST, wParam, static_cast<LPARAM>(dwFirst ? dwFirst : 1));
+                return;
+            }
+            AppLog(L"OnNotifyRequest() the radio did not turn off; not turned on again after the call");
+            break;
+        }
         if (!bRadioOn) TessaroOnOff();
         break;
     case NOTIFY_RECORD_STOP:

@@ -63,6 +63,7 @@ void PowerOff() {
     AppLog(L" TessaroOnOff() g_Recording.nRecordingStatus = %d", g_Recording.nRecordingStatus.load());
     if (g_Recording.nRecordingStatus == 2) RecordOnOff();
     g_TessaroDrvInterface.Cancel();
+    g_bRadioOffPending = 1;
     SetEvent(g_hRadioOffEvent);
     SetScanSoftkey(FALSE);
 }

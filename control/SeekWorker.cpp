@@ -90,6 +90,7 @@ DWORD RadioInterfaceThread(LPVOID) {
         const DWORD dwWait = WaitForMultipleObjects(kEventCount, handles, FALSE, INFINITE);
         if (dwWait == WAIT_OBJECT_0 + 0) {
             g_TessaroDrvInterface.TurnOff();
+            g_bRadioOffPending = 0;
             InvalidateMain();
         } else if (dwWait == WAIT_OBJECT_0 + 1) {
             // Power-on after a region change: the output, stereo and AF choices are

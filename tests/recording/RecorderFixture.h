@@ -42,7 +42,7 @@ inline LRESULT CALLBACK TestMainProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         OnTimer(hwnd, static_cast<UINT_PTR>(wParam));
         return 0;
     case WM_NOTIFY_REQUEST:
-        OnNotifyRequest(hwnd, wParam);
+        OnNotifyRequest(hwnd, wParam, lParam);
         return 0;
     case WM_CHANGE_EARJACK:
         warnings().push_back(wParam);
