@@ -260,15 +260,29 @@ std::string_view defaultAirText() { return kDefaultAir; }
 AirResult loadAirFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        // Written whole under a temporary name, so a second process never reads half a file.
-        const auto temporary = path.string() + ".new";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out << defaultAirText();
-            if (!out) return AirError{0, "cannot write the default air to " + path.string()};
+        // Written whole under a temporary name of this process's own and made durable before
+        // the rename, so another process (or the next start after a power cut) never reads
+        // half a file, and two first starts at once do not write into one temporary.
+        const auto temporary = path.string() + ".new-" + std::to_string(::getpid());
+        const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (out < 0)
+            return AirError{0, "cannot write the default air to " + path.string() + ": " + std::strerror(errno)};
+        const std::string_view text = defaultAirText();
+        bool written = ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(out) == 0;
+        int why = errno;
+        if (::close(out) != 0 && written) {
+            written = false;
+            why = errno;
         }
-        std::filesystem::rename(temporary, path, ec);
-        if (ec) return AirError{0, "cannot write the default air to " + path.string() + ": " + ec.message()};
+        if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+            written = false;
+            why = errno;
+        }
+        if (!written) {
+            if (why == 0) why = EIO;  // a short write that set no error
+            ::unlink(temporary.c_str());
+            return AirError{0, "cannot write the default air to " + path.string() + ": " + std::strerror(why)};
+        }
     }
     // Non-blocking, so that a FIFO in its place cannot hold the opening program; then only
     // a regular file of a sane size is read.

@@ -55,6 +55,7 @@ void drawDecodedScaled(HDC hdc, const RECT& dest, const DecodedImage& image);
 
 // Writes an 8-bit RGB PNG (alpha dropped) of the pixels; path is a host path. The file is
 // written to a temporary name beside it and renamed, so a reader never sees half a file.
+// On failure errno says why (0 when the pixels could not be encoded).
 bool writePng(const std::uint32_t* pixels, int width, int height, int stride, const std::string& path);
 bool writePng(HBITMAP bitmap, const std::string& path);
 

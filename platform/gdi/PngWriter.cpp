@@ -3,6 +3,7 @@
 
 #include <spng.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,8 +49,12 @@ std::vector<std::uint8_t> encodePng(const std::uint32_t* pixels, int width, int 
 }
 
 bool writePng(const std::uint32_t* pixels, int width, int height, int stride, const std::string& path) {
+    errno = 0;
     auto png = encodePng(pixels, width, height, stride, false);
-    if (png.empty() || path.empty()) return false;
+    if (png.empty() || path.empty()) {
+        errno = path.empty() ? ENOENT : 0;
+        return false;
+    }
     std::string temp = path + ".tmp" + std::to_string(::getpid());
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return false;
@@ -58,7 +63,11 @@ bool writePng(const std::uint32_t* pixels, int width, int height, int stride, co
     ok = ::fsync(::fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
+    if (!ok) {
+        const int why = errno;
+        std::remove(temp.c_str());
+        errno = why;
+    }
     return ok;
 }
 

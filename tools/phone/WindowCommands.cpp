@@ -10,8 +10,10 @@
 #include "tools/phone/ScreenClient.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace tessaro::phone {
@@ -72,7 +74,7 @@ PhoneCommand screenshot({"screenshot", "screenshot FILE.png",
         const auto* pixels = reinterpret_cast<const std::uint32_t*>(reply.data() + 8);
         std::vector<std::uint32_t> copy(pixels, pixels + static_cast<std::size_t>(w) * h);
         if (!gdi::writePng(copy.data(), static_cast<int>(w), static_cast<int>(h), static_cast<int>(w), args[0]))
-            throw CommandFailed{"cannot write " + args[0]};
+            throw CommandFailed{"cannot write " + args[0] + (errno ? std::string(": ") + std::strerror(errno) : "")};
         std::printf("wrote %s (%ux%u)\n", args[0].c_str(), w, h);
         return 0;
     }});

@@ -173,6 +173,11 @@ TEST(AirFile, OnlyARegularFileOfASaneSizeIsRead) {
     const auto fresh = loadAirFile(dir / "air.conf");
     ASSERT_TRUE(std::holds_alternative<Air>(fresh));
     EXPECT_FALSE(std::get<Air>(fresh).stations.empty());
+    std::ifstream written(dir / "air.conf", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), defaultAirText());
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find("air.conf."), std::string::npos)
+            << "a temporary was left: " << entry.path();
     fs::remove_all(dir);
 }
 

@@ -247,7 +247,7 @@ TEST_F(FullDiskTest, TheConsoleAndTheRadioGoOnWithoutTheirLogsAndFiles) {
     const fs::path shot = deviceFolder() + "/fs/My Documents/shot.png";
     const e2e::Run r = phone({"screenshot", shot.string()});
     EXPECT_NE(r.code, 0);
-    EXPECT_NE(r.err.find("cannot write " + shot.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + shot.string() + ": No space left on device"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(shot));
     // Waiting for one of the phone's named events (a file of the phone's own) works on.
     const e2e::Run waited = phone({"event", "wait", "EVT_VlmTessaro_Finished", "--timeout", "100"});
