@@ -41,9 +41,12 @@ private:
     int fd_;
 };
 
+// One folder name that the card list keeps as it is: its lines end at a line break, a tab
+// comes before the broken mark, and a line starting with '#' is skipped.
 bool validName(const std::wstring& name) {
-    if (name.empty() || name.size() >= MAX_PATH || name == L"." || name == L"..") return false;
-    return name.find_first_of(L"\\/:") == std::wstring::npos && name.find(L'\0') == std::wstring::npos;
+    if (name.empty() || name.size() >= MAX_PATH || name == L"." || name == L".." || name[0] == L'#') return false;
+    if (std::any_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x20 || c == 0x7f; })) return false;
+    return name.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
 std::vector<Card> readCards() {
@@ -99,7 +102,7 @@ std::vector<Card> insertedCards() { return readCards(); }
 
 bool insertCard(const std::wstring& name, bool broken, std::string* error) {
     if (!validName(name)) {
-        if (error) *error = "a card name is one folder name (no \\, /, : or ..)";
+        if (error) *error = "a card name is one folder name (no \\, /, :, .., control characters or leading #)";
         return false;
     }
     CardLock lock;

@@ -2,6 +2,7 @@
 #include "platform/files/Files.h"
 #include "platform/flashcard/FlashCard.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/kernel/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,9 @@ TEST_F(FilesTest, FlashCardsAreFoundInInsertionOrderAndKeepTheirFiles) {
     ASSERT_TRUE(tessaro::flashcard::insertCard(L"Storage Card", false, &error)) << error;
     ASSERT_TRUE(tessaro::flashcard::insertCard(L"Broken Card", true, &error)) << error;
     EXPECT_FALSE(tessaro::flashcard::insertCard(L"Storage Card", false, &error));
-    EXPECT_FALSE(tessaro::flashcard::insertCard(L"..", false, &error));
-    EXPECT_FALSE(tessaro::flashcard::insertCard(L"a\\b", false, &error));
+    // Names the card list could not keep as one card.
+    for (const wchar_t* name : {L"..", L"a\\b", L"a/b", L"a:b", L"a\nb", L"a\tbroken", L"#card", L""})
+        EXPECT_FALSE(tessaro::flashcard::insertCard(name, false, &error)) << tessaro::text::toUtf8(name);
 
     std::vector<DWORD> attributes;
     EXPECT_EQ(searchCards(&attributes), (std::vector<std::wstring>{L"Storage Card", L"Broken Card"}));
