@@ -1,5 +1,6 @@
 // The two workers against the real simulated tuner: the order in which the seek worker
 // serves its events, and band scans that fill the channel list from the air.
+#include "StopWorkers.h"
 #include "channels/ChannelListManager.h"
 #include "control/ControlGlobals.h"
 #include "control/Workers.h"
@@ -67,12 +68,7 @@ protected:
         s_scanDone = CreateEventW(nullptr, FALSE, FALSE, L"ScanDoneEvent");
     }
     static void TearDownTestSuite() {
-        SetEvent(g_hRadioThreadExitEvent);
-        WaitForSingleObject(g_hRadioThread, INFINITE);
-        HANDLE hExit = CreateEventW(nullptr, FALSE, FALSE, L"ExitThreadEvent");
-        SetEvent(hExit);
-        WaitForSingleObject(g_hSelfTuneThread, INFINITE);
-        CloseHandle(hExit);
+        control_test::stopWorkers();
         CloseHandle(s_scanDone);
     }
 

@@ -1,6 +1,7 @@
 // A call that ends moments after it began, before the UI thread or the seek worker has
 // turned the radio off: with "ResumePlaybackAfterCall" the radio must still come back on,
 // and not be left off by a power toggle that came while the power-off was on its way.
+#include "../StopWorkers.h"
 #include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "control/Workers.h"
@@ -70,14 +71,7 @@ protected:
         workers_ = true;
     }
     void TearDown() override {
-        if (workers_) {
-            SetEvent(g_hRadioThreadExitEvent);
-            WaitForSingleObject(g_hRadioThread, INFINITE);
-            HANDLE hExit = CreateEventW(nullptr, FALSE, FALSE, L"ExitThreadEvent");
-            SetEvent(hExit);
-            WaitForSingleObject(g_hSelfTuneThread, INFINITE);
-            CloseHandle(hExit);
-        }
+        if (workers_) control_test::stopWorkers();
         if (g_TessaroDrvInterface.IsRadioOn()) g_TessaroDrvInterface.TurnOff();
         g_hMainWnd = nullptr;
         g_dwActiveCallCnt = 0;
