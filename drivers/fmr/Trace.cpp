@@ -2,11 +2,9 @@
 
 #include "drivers/fmr/FmrCodes.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <unistd.h>
 
 extern char* program_invocation_short_name;
@@ -15,16 +13,9 @@ namespace tessaro::fmr {
 
 std::filesystem::path tracePath(const std::filesystem::path& deviceFolder) { return deviceFolder / "FMR1.trace"; }
 
-TraceFile::TraceFile(const std::filesystem::path& deviceFolder) {
-    fd_ = ::open(tracePath(deviceFolder).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-}
-
-TraceFile::~TraceFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
+TraceFile::TraceFile(const std::filesystem::path& deviceFolder) : file_(tracePath(deviceFolder), 0600) {}
 
 void TraceFile::append(DWORD code, const std::string& argument, const std::string& answer) {
-    if (fd_ < 0) return;
     const auto now = std::chrono::system_clock::now();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
@@ -42,10 +33,9 @@ void TraceFile::append(DWORD code, const std::string& argument, const std::strin
                                      utc.tm_sec, static_cast<int>(ms % 1000), static_cast<int>(::getpid()),
                                      program_invocation_short_name, name, argument.c_str(), answer.c_str());
     if (length <= 0) return;
-    // One write per line on an O_APPEND file: lines of several processes never interleave.
     const auto size = static_cast<size_t>(length < static_cast<int>(sizeof line) ? length : sizeof line - 1);
-    while (::write(fd_, line, size) < 0 && errno == EINTR) {
-    }
+    std::lock_guard lock(mutex_);
+    file_.append(std::string_view(line, size));
 }
 
 }  // namespace tessaro::fmr

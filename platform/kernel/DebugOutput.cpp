@@ -1,9 +1,10 @@
-// Kernel debug output. The log file is opened once per process (again when the device
-// folder changes or the file was removed) with O_APPEND, and every line goes out in one
-// write(), so lines of several threads or processes never mix.
+// Kernel debug output: debug.log of the device folder, a log file every program shares
+// (whole lines, kept to a size; see SharedLogFile), opened again when the device folder
+// changes.
 #include "platform/kernel/DebugOutput.h"
 
 #include "platform/base/DeviceFolder.h"
+#include "platform/base/SharedLogFile.h"
 #include "platform/kernel/Text.h"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -27,8 +29,12 @@ public:
     void write(const std::string& line) {
         std::lock_guard lock(m_mutex);
         const std::filesystem::path folder = device::folderPath();
-        if (m_fd < 0 || folder != m_folder || removedSinceLastLook()) reopen(folder);
-        if (m_fd >= 0) writeLine(m_fd, line);
+        if (!m_file || folder != m_folder) {
+            m_folder = folder;
+            (void)device::folder();  // creates the folder of a new phone
+            m_file.emplace(folder / "debug.log", 0644);
+        }
+        m_file->append(line);
     }
 
     void capture(bool on) {
@@ -60,6 +66,12 @@ public:
         m_captureMutex.unlock();
         m_mutex.unlock();
     }
+    // The child opens the log of its own: a descriptor shared with the parent would share
+    // its lock too, and the lock is what keeps two writers from both moving a full log.
+    void childAfterFork() {
+        m_file.reset();
+        releaseAfterFork();
+    }
 
     static void writeAll(int fd, std::string_view data) {
         while (!data.empty()) {
@@ -71,47 +83,9 @@ public:
     }
 
 private:
-    // A line goes into the file whole or not at all. A write that a full disk cuts short
-    // is taken back, so that the next line, once there is room, does not run on from the
-    // fragment; only while the file still ends with that fragment, so a line another
-    // program appended meanwhile is never cut.
-    static void writeLine(int fd, std::string_view line) {
-        std::size_t written = 0;
-        while (written < line.size()) {
-            const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;  // a full disk loses the line; the program goes on
-            written += static_cast<std::size_t>(n);
-        }
-        if (written == 0 || written == line.size()) return;
-        const off_t end = ::lseek(fd, 0, SEEK_CUR);  // O_APPEND: the end of this write
-        struct stat st {};
-        if (end >= static_cast<off_t>(written) && ::fstat(fd, &st) == 0 && st.st_size == end)
-            (void)::ftruncate(fd, end - static_cast<off_t>(written));
-    }
-
-    // Someone may delete debug.log while the program runs; looking for that costs a system
-    // call, so it is done at most every 200 ms rather than for every line.
-    bool removedSinceLastLook() {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_lastLook < std::chrono::milliseconds(200)) return false;
-        m_lastLook = now;
-        struct stat st {};
-        return ::fstat(m_fd, &st) != 0 || st.st_nlink == 0;
-    }
-
-    void reopen(const std::filesystem::path& folder) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_folder = folder;
-        (void)device::folder();  // creates the folder of a new phone
-        m_fd = ::open((folder / "debug.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        m_lastLook = std::chrono::steady_clock::now();
-    }
-
     std::mutex m_mutex;
-    int m_fd = -1;
     std::filesystem::path m_folder;
-    std::chrono::steady_clock::time_point m_lastLook{};
+    std::optional<base::SharedLogFile> m_file;
 
     std::mutex m_captureMutex;
     std::atomic<bool> m_capturing{false};
@@ -121,12 +95,13 @@ private:
 DebugLog& debugLog();
 void holdForFork() { debugLog().holdForFork(); }
 void releaseAfterFork() { debugLog().releaseAfterFork(); }
+void childAfterFork() { debugLog().childAfterFork(); }
 
 // Never destroyed: threads still running at exit may log.
 DebugLog& debugLog() {
     static DebugLog* log = [] {
         auto* created = new DebugLog;
-        ::pthread_atfork(holdForFork, releaseAfterFork, releaseAfterFork);
+        ::pthread_atfork(holdForFork, releaseAfterFork, childAfterFork);
         return created;
     }();
     return *log;

@@ -166,10 +166,12 @@ TEST_F(Soak, WatchedValuesWrittenThousandsOfTimesLoseNothingAndLeakNothing) {
         const auto at = log.rfind("m_fSystemVolume = ");
         return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
     };
+    // The log is emptied first: counting in a log that may move its older lines aside
+    // at any line would not tell whether this write was read.
     auto writeVolumeCalmly = [&](DWORD value) {
-        const int seen = countInLog("RegistryNotifySystemVolume()");
+        clearDebugLog();
         EXPECT_EQ(RegistrySetDWORD(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume", value), S_OK);
-        EXPECT_TRUE(waitForCount("RegistryNotifySystemVolume()", seen + 1));
+        EXPECT_TRUE(waitForLog("m_fSystemVolume = "));
         return lastRead();
     };
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -1,8 +1,12 @@
 #include "tests/support/PhoneSession.h"
 
+#include "platform/base/SharedLogFile.h"
+
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -90,10 +94,20 @@ Run phone(const std::vector<std::string>& args) {
 }
 
 std::string debugLog() {
-    std::ifstream in(deviceFolder() + "/debug.log", std::ios::binary);
+    const std::filesystem::path current = deviceFolder() + "/debug.log";
     std::stringstream s;
-    s << in.rdbuf();
+    for (const auto& part : {tessaro::base::olderLogPath(current), current}) {
+        std::ifstream in(part, std::ios::binary);
+        if (in && in.peek() != std::ifstream::traits_type::eof()) s << in.rdbuf();
+    }
     return s.str();
+}
+
+void clearDebugLog() {
+    const std::filesystem::path current = deviceFolder() + "/debug.log";
+    std::error_code ec;
+    std::filesystem::remove(tessaro::base::olderLogPath(current), ec);
+    std::ofstream(current, std::ios::trunc);
 }
 
 bool waitForLog(const std::string& text, int timeoutMs) {

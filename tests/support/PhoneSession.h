@@ -18,7 +18,10 @@ struct Run {
 Run phone(const std::vector<std::string>& args);
 std::string bin(const std::string& program);
 std::string deviceFolder();
+// The device's debug log as kept: the older lines moved to debug.log.1, then debug.log.
 std::string debugLog();
+// Empties it (both files); the programs write on into the emptied file.
+void clearDebugLog();
 // Waits (real time, up to timeoutMs) until the debug log holds text; true when it does.
 bool waitForLog(const std::string& text, int timeoutMs = 5000);
 int countInLog(const std::string& text);

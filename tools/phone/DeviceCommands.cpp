@@ -4,6 +4,7 @@
 #include "platform/flashcard/FlashCard.h"
 #include "platform/kernel/Text.h"
 #include "tools/phone/Command.h"
+#include "tools/phone/SharedLogCommand.h"
 
 #include <cstdio>
 #include <fstream>
@@ -55,20 +56,11 @@ PhoneCommand storage({"storage", "storage full|normal",
     }});
 
 PhoneCommand log({"log", "log [--clear]",
-    "Prints the kernel debug output of every program of the phone (debug.log), or empties it.",
+    "Prints the kernel debug output of every program of the phone (debug.log, after the older\n"
+    "lines it moved to debug.log.1 when it reached its size), or empties it.",
     [](const Args& args) {
         expectArgs(args, 0, 1, "log [--clear]");
-        const auto path = device::folder() / "debug.log";
-        if (args.size() == 1) {
-            if (args[0] != "--clear") throw UsageError{"unknown option '" + args[0] + "'"};
-            std::ofstream(path, std::ios::trunc);
-            std::printf("debug log cleared\n");
-            return 0;
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::cout << in.rdbuf();
-        std::cout.flush();
-        return 0;
+        return printOrClearSharedLog(args, device::folder() / "debug.log", "debug log cleared");
     }});
 
 }  // namespace

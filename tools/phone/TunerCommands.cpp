@@ -14,6 +14,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
 #include "tools/phone/Command.h"
+#include "tools/phone/SharedLogCommand.h"
 
 #include <cerrno>
 #include <chrono>
@@ -282,20 +283,11 @@ PhoneCommand traceCommand({"trace", "trace [--clear]",
     "Prints the tuner's command trace (FMR1.trace), one line per command any program sent:\n"
     "UTC time, process id, program, command, argument, answer, e.g.\n"
     "  2026-12-24T02:41:07.512Z 4321 tessaro TUNE 9500 -> 1\n"
+    "Older lines, moved to FMR1.trace.1 when the trace reached its size, come first.\n"
     "--clear empties it.",
     [](const Args& args) {
         expectArgs(args, 0, 1, "trace [--clear]");
-        const auto path = fmr::tracePath(device::folder());
-        if (args.size() == 1) {
-            if (args[0] != "--clear") throw UsageError{"unknown option '" + args[0] + "'"};
-            std::ofstream(path, std::ios::trunc);
-            std::printf("tuner trace cleared\n");
-            return 0;
-        }
-        std::ifstream in(path, std::ios::binary);
-        if (in.peek() != std::ifstream::traits_type::eof()) std::cout << in.rdbuf();
-        std::cout.flush();
-        return 0;
+        return printOrClearSharedLog(args, fmr::tracePath(device::folder()), "tuner trace cleared");
     }});
 
 PhoneCommand ioctlCommand({"ioctl", "ioctl NAME [VALUE]",

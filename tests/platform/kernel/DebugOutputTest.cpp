@@ -179,6 +179,69 @@ TEST_F(DebugOutput, LinesOfTwoProcessesNeverInterleave) {
     expectWholeLines(log(), {"parent", "child"}, 3000);
 }
 
+// Two programs writing far more than the log keeps: it is moved aside to debug.log.1 each
+// time it reaches its size, so the two files stay near the limit; every line kept is
+// whole and in its writer's order, and the newest line is in debug.log.
+TEST_F(DebugOutput, TwoProcessesKeepTheLogToItsSizeAndTheNewestLinesWhole) {
+    constexpr std::uint64_t kLimit = 64 * 1024;
+    ::setenv("TESSARO_LOG_LIMIT", std::to_string(kLimit).c_str(), 1);
+    tessaro::device::setFolder(m_folder / "limited");  // a new folder: the log is opened with the limit
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        char byte = 0;
+        ::close(go[1]);
+        if (::read(go[0], &byte, 1) != 1) ::_exit(2);
+        writeLines(L"child", 3000);
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    writeLines(L"parent", 3000);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    OutputDebugStringW(L"the last line");
+    ::unsetenv("TESSARO_LOG_LIMIT");
+
+    const fs::path current = m_folder / "limited" / "debug.log";
+    const fs::path older = m_folder / "limited" / "debug.log.1";
+    ASSERT_TRUE(fs::exists(older)) << "600 KB of lines never moved a 64 KiB log aside";
+    // Each writer may add one line to a file the other has just moved aside.
+    const std::uint64_t slack = 2 * 256;
+    EXPECT_LE(fs::file_size(current), kLimit + slack);
+    EXPECT_LE(fs::file_size(older), kLimit + slack);
+    EXPECT_GE(fs::file_size(current) + fs::file_size(older), kLimit);
+
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string kept = read(older) + read(current);
+    EXPECT_EQ(kept.substr(kept.size() - 15), "the last line\r\n");
+    const std::string tail = " " + std::string(180, '.') + " end\r";
+    std::map<std::string, int> last{{"parent", -1}, {"child", -1}};
+    std::istringstream lines(kept.substr(0, kept.size() - 15));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << "torn line: " << line;
+        const std::string who = line.substr(0, space);
+        ASSERT_TRUE(last.count(who)) << "torn line: " << line;
+        const auto number = line.find(' ', space + 1);
+        ASSERT_NE(number, std::string::npos) << "torn line: " << line;
+        ASSERT_EQ(line.substr(number), tail) << "torn line: " << line;
+        const int n = std::stoi(line.substr(space + 1, number - space - 1));
+        EXPECT_GT(n, last[who]) << "order of " << who;
+        last[who] = n;
+    }
+    // Whoever wrote last, its final line is kept.
+    EXPECT_TRUE(last["parent"] == 2999 || last["child"] == 2999);
+}
+
 // A fork while other threads are inside the kernel (signalling, waiting, logging) must
 // leave the child able to use it: no lock of the child's copy may be held by a thread
 // that the child does not have.
