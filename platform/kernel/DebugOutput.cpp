@@ -29,7 +29,8 @@ public:
     void write(const std::string& line) {
         std::lock_guard lock(m_mutex);
         const std::filesystem::path folder = device::folderPath();
-        if (!m_file || folder != m_folder) {
+        if (!m_file || folder != m_folder || m_openAgain) {
+            m_openAgain = false;
             m_folder = folder;
             (void)device::folder();  // creates the folder of a new phone
             m_file.emplace(folder / "debug.log", 0644);
@@ -66,10 +67,11 @@ public:
         m_captureMutex.unlock();
         m_mutex.unlock();
     }
-    // The child opens the log of its own: a descriptor shared with the parent would share
-    // its lock too, and the lock is what keeps two writers from both moving a full log.
+    // The child opens the log of its own at its first line: a descriptor shared with the
+    // parent would share its lock too, and the lock is what keeps two writers from both
+    // moving a full log. Only marked here: a fork handler must not allocate or free.
     void childAfterFork() {
-        m_file.reset();
+        m_openAgain = true;
         releaseAfterFork();
     }
 
@@ -86,6 +88,7 @@ private:
     std::mutex m_mutex;
     std::filesystem::path m_folder;
     std::optional<base::SharedLogFile> m_file;
+    bool m_openAgain = false;
 
     std::mutex m_captureMutex;
     std::atomic<bool> m_capturing{false};
