@@ -1,7 +1,10 @@
 #include "platform/base/DeviceFolder.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <vector>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -9,15 +12,22 @@
 namespace tessaro::device {
 namespace {
 
+// The override, read without a lock: a program that forks while another thread reads it
+// leaves no lock held in the child. Each override set stays allocated for the life of
+// the process (they are few: tests, --device), so a reader never sees one freed.
 // Function-local, so a constructor of another file's global that asks for the folder
 // before this file's objects are built still finds them ready.
-std::mutex& overrideMutex() {
+std::atomic<const std::filesystem::path*>& overridePath() {
+    static std::atomic<const std::filesystem::path*> p{nullptr};
+    return p;
+}
+std::mutex& setterMutex() {
     static std::mutex m;
     return m;
 }
-std::filesystem::path& overridePath() {
-    static std::filesystem::path p;
-    return p;
+std::vector<std::unique_ptr<const std::filesystem::path>>& overridesSet() {
+    static std::vector<std::unique_ptr<const std::filesystem::path>> kept;
+    return kept;
 }
 
 std::filesystem::path fromEnvironment() {
@@ -31,9 +41,8 @@ std::filesystem::path fromEnvironment() {
 }  // namespace
 
 std::filesystem::path folderPath() {
-    std::lock_guard lock(overrideMutex());
-    const std::filesystem::path& p = overridePath();
-    return p.empty() ? fromEnvironment() : p;
+    const std::filesystem::path* p = overridePath().load(std::memory_order_acquire);
+    return p ? *p : fromEnvironment();
 }
 
 std::filesystem::path folder() {
@@ -45,8 +54,14 @@ std::filesystem::path folder() {
 }
 
 void setFolder(const std::filesystem::path& path) {
-    std::lock_guard lock(overrideMutex());
-    overridePath() = path;
+    std::lock_guard lock(setterMutex());
+    if (path.empty()) {
+        overridePath().store(nullptr, std::memory_order_release);
+        return;
+    }
+    auto& kept = overridesSet();
+    kept.push_back(std::make_unique<const std::filesystem::path>(path));
+    overridePath().store(kept.back().get(), std::memory_order_release);
 }
 
 }  // namespace tessaro::device

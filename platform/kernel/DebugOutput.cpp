@@ -110,6 +110,10 @@ DebugLog& debugLog() {
     return *log;
 }
 
+// Made while the program loads, before it has threads: a fork while another thread was
+// still making it would leave the child waiting for that thread forever at its first line.
+[[maybe_unused]] const bool g_debugLogMade = (debugLog(), true);
+
 bool alsoToStderr() {
     const char* value = std::getenv("TESSARO_DEBUG");
     return value && std::strcmp(value, "1") == 0;

@@ -40,6 +40,10 @@ HandleTable& table() {
     return *t;
 }
 
+// Made while the program loads, before it has threads: a fork while another thread was
+// still making it would leave the child waiting for that thread forever.
+[[maybe_unused]] const bool g_tableMade = (table(), true);
+
 }  // namespace
 
 HANDLE registerObject(std::shared_ptr<KernelObject> object) {

@@ -77,6 +77,10 @@ Poller& poller() {
     return *g_poller.load();
 }
 
+// Made while the program loads, before it has threads: a fork while another thread was
+// still making it would leave the child waiting for that thread forever.
+[[maybe_unused]] const bool g_pollerMade = (poller(), true);
+
 class MutexObject : public KernelObject {
 public:
     explicit MutexObject(int fd) : m_fd(fd) {}

@@ -42,6 +42,10 @@ WaiterList& state() {
     return *list;
 }
 
+// Made while the program loads, before it has threads: a fork while another thread was
+// still making it would leave the child waiting for that thread forever.
+[[maybe_unused]] const bool g_waitersMade = (state(), true);
+
 bool watches(const Waiter& waiter, const KernelObject* object) {
     return std::any_of(waiter.objects.begin(), waiter.objects.end(),
                        [object](const auto& o) { return o.get() == object; });

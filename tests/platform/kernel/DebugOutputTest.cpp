@@ -246,11 +246,6 @@ TEST_F(DebugOutput, TwoProcessesKeepTheLogToItsSizeAndTheNewestLinesWhole) {
 // leave the child able to use it: no lock of the child's copy may be held by a thread
 // that the child does not have.
 TEST_F(DebugOutput, ForkedChildCanUseTheKernelWhileOtherThreadsAreBusy) {
-#if defined(__SANITIZE_THREAD__)
-    // The thread sanitizer's own runtime may deadlock a child forked from a busy
-    // multithreaded process; the plain and address-sanitizer builds run this.
-    GTEST_SKIP() << "fork of a multithreaded process under the thread sanitizer";
-#endif
     struct Busy {
         HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         std::atomic<bool> stop{false};
