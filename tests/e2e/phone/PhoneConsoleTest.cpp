@@ -100,10 +100,22 @@ TEST_F(PhoneConsoleTest, CardsStorageAndLog) {
     ASSERT_EQ(run("storage normal").exitCode, 0);
     EXPECT_NE(run("state").out.find("storage: normal"), std::string::npos);
 
-    { std::FILE* f = std::fopen((dir_ / "debug.log").c_str(), "w"); std::fputs("[TESSARO APP] hello\r\n", f); std::fclose(f); }
-    EXPECT_NE(run("log").out.find("[TESSARO APP] hello"), std::string::npos);
-    ASSERT_EQ(run("log --clear").exitCode, 0);
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "debug.log"), 0u);
+    // The log and the trace as kept: the lines moved aside at their size come first; a
+    // clear empties both files.
+    auto write = [&](const char* name, const char* text) {
+        std::FILE* f = std::fopen((dir_ / name).c_str(), "w");
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    for (auto [command, file] : {std::pair{"log", "debug.log"}, std::pair{"trace", "FMR1.trace"}}) {
+        write((std::string(file) + ".1").c_str(), "older line\n");
+        write(file, "newer line\n");
+        EXPECT_EQ(run(command).out, "older line\nnewer line\n") << command;
+        ASSERT_EQ(run(std::string(command) + " --clear").exitCode, 0) << command;
+        EXPECT_EQ(std::filesystem::file_size(dir_ / file), 0u) << command;
+        EXPECT_FALSE(std::filesystem::exists(dir_ / (std::string(file) + ".1"))) << command;
+        EXPECT_EQ(run(command).out, "") << command;
+    }
 }
 
 TEST_F(PhoneConsoleTest, CardNamesThatWouldCorruptTheListAreRefused) {
