@@ -156,8 +156,9 @@ TEST_F(DebugOutput, LinesOfManyThreadsNeverInterleave) {
     expectWholeLines(log(), {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"}, 400);
 }
 
-TEST_F(DebugOutput, LinesOfTwoProcessesNeverInterleave) {
-    // Both start together after a pipe releases them, so that their writes overlap.
+// A parent and its child each write `count` lines (writeLines), starting together after a
+// pipe releases them, so that their writes overlap; returns once both are done.
+void writeFromTwoProcesses(int count) {
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
     const pid_t child = ::fork();
@@ -166,16 +167,20 @@ TEST_F(DebugOutput, LinesOfTwoProcessesNeverInterleave) {
         char byte = 0;
         ::close(go[1]);
         if (::read(go[0], &byte, 1) != 1) ::_exit(2);
-        writeLines(L"child", 3000);
+        writeLines(L"child", count);
         ::_exit(0);
     }
     ::close(go[0]);
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     ::close(go[1]);
-    writeLines(L"parent", 3000);
+    writeLines(L"parent", count);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(DebugOutput, LinesOfTwoProcessesNeverInterleave) {
+    ASSERT_NO_FATAL_FAILURE(writeFromTwoProcesses(3000));
     expectWholeLines(log(), {"parent", "child"}, 3000);
 }
 
@@ -186,24 +191,7 @@ TEST_F(DebugOutput, TwoProcessesKeepTheLogToItsSizeAndTheNewestLinesWhole) {
     constexpr std::uint64_t kLimit = 64 * 1024;
     ::setenv("TESSARO_LOG_LIMIT", std::to_string(kLimit).c_str(), 1);
     tessaro::device::setFolder(m_folder / "limited");  // a new folder: the log is opened with the limit
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        char byte = 0;
-        ::close(go[1]);
-        if (::read(go[0], &byte, 1) != 1) ::_exit(2);
-        writeLines(L"child", 3000);
-        ::_exit(0);
-    }
-    ::close(go[0]);
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    ::close(go[1]);
-    writeLines(L"parent", 3000);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(writeFromTwoProcesses(3000));
     OutputDebugStringW(L"the last line");
     ::unsetenv("TESSARO_LOG_LIMIT");
 
