@@ -62,14 +62,14 @@ bool SharedLogFile::replacedSinceLastLook() {
     return ::stat(m_path.c_str(), &there) != 0 || !sameFile(mine, there);
 }
 
-void SharedLogFile::moveAsideIfFull() {
-    struct stat mine {};
-    if (::fstat(m_fd, &mine) != 0 || static_cast<std::uint64_t>(mine.st_size) < m_limit) return;
+void SharedLogFile::moveAside() {
     const auto now = std::chrono::steady_clock::now();
     if (now < m_noMoveBefore) return;
-    // Full. Writers that find this at the same moment take turns on the file's lock, and
-    // only the file still at the path is moved: the one that comes second finds the new
-    // file there and writes on into it.
+    // Writers that find the file full at the same moment take turns on its lock, and only
+    // the file still at the path is moved: the one that comes second finds the new file
+    // there and writes on into it.
+    struct stat mine {};
+    if (::fstat(m_fd, &mine) != 0) return;
     while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     struct stat there {};
@@ -87,7 +87,10 @@ bool SharedLogFile::append(std::string_view line) {
     if (line.empty()) return true;
     if (m_fd < 0 || replacedSinceLastLook()) open();
     if (m_fd < 0) return false;
-    moveAsideIfFull();
+    // The size of the file this writer holds, however the others have grown it: cheaper to
+    // ask for than the file's status.
+    const off_t size = ::lseek(m_fd, 0, SEEK_END);
+    if (size >= 0 && static_cast<std::uint64_t>(size) >= m_limit) moveAside();
     if (m_fd < 0) return false;
     std::size_t written = 0;
     while (written < line.size()) {

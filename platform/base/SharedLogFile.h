@@ -40,7 +40,7 @@ public:
 private:
     void open();
     bool replacedSinceLastLook();
-    void moveAsideIfFull();
+    void moveAside();
 
     std::filesystem::path m_path;
     mode_t m_mode;

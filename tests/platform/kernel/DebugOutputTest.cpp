@@ -204,28 +204,37 @@ TEST_F(DebugOutput, TwoProcessesKeepTheLogToItsSizeAndTheNewestLinesWhole) {
     EXPECT_LE(fs::file_size(older), kLimit + slack);
     EXPECT_GE(fs::file_size(current) + fs::file_size(older), kLimit);
 
-    auto read = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    };
-    const std::string kept = read(older) + read(current);
-    EXPECT_EQ(kept.substr(kept.size() - 15), "the last line\r\n");
     const std::string tail = " " + std::string(180, '.') + " end\r";
     std::map<std::string, int> last{{"parent", -1}, {"child", -1}};
-    std::istringstream lines(kept.substr(0, kept.size() - 15));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto space = line.find(' ');
-        ASSERT_NE(space, std::string::npos) << "torn line: " << line;
-        const std::string who = line.substr(0, space);
-        ASSERT_TRUE(last.count(who)) << "torn line: " << line;
-        const auto number = line.find(' ', space + 1);
-        ASSERT_NE(number, std::string::npos) << "torn line: " << line;
-        ASSERT_EQ(line.substr(number), tail) << "torn line: " << line;
-        const int n = std::stoi(line.substr(space + 1, number - space - 1));
-        EXPECT_GT(n, last[who]) << "order of " << who;
-        last[who] = n;
+    int lastLines = 0;
+    for (const fs::path& part : {older, current}) {
+        std::ifstream in(part, std::ios::binary);
+        std::string line;
+        bool endedByLastLine = false;
+        const int before = lastLines;
+        while (std::getline(in, line)) {
+            endedByLastLine = line == "the last line\r";
+            if (endedByLastLine) {
+                ++lastLines;
+                continue;
+            }
+            const auto space = line.find(' ');
+            ASSERT_NE(space, std::string::npos) << "torn line: " << line;
+            const std::string who = line.substr(0, space);
+            ASSERT_TRUE(last.count(who)) << "torn line: " << line;
+            const auto number = line.find(' ', space + 1);
+            ASSERT_NE(number, std::string::npos) << "torn line: " << line;
+            ASSERT_EQ(line.substr(number), tail) << "torn line: " << line;
+            const int n = std::stoi(line.substr(space + 1, number - space - 1));
+            EXPECT_GT(n, last[who]) << "order of " << who;
+            last[who] = n;
+        }
+        if (part == current) {
+            EXPECT_EQ(lastLines - before, 1);
+            EXPECT_TRUE(endedByLastLine) << "lines after the last one in " << part;
+        }
     }
+    EXPECT_EQ(lastLines, 1);
     // Whoever wrote last, its final line is kept.
     EXPECT_TRUE(last["parent"] == 2999 || last["child"] == 2999);
 }
