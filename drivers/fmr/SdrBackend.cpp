@@ -102,8 +102,10 @@ void SdrBackend::render(const TunerRegisters& regs, bool sounding, std::int16_t*
     iqCarry_ = wanted - static_cast<double>(n);
     iq_.resize(n);
     if (!source_->read(iq_.data(), n)) {
+        bool hadName = false;
         {
             std::lock_guard guard(lock_);
+            hadName = !heard_.ps.empty();
             heard_ = {};
             heard_.problem = source_->error();
             failed_ = true;
@@ -111,6 +113,9 @@ void SdrBackend::render(const TunerRegisters& regs, bool sounding, std::int16_t*
         }
         spectrumReady_.notify_all();
         source_.reset();
+        // A source lost mid-programme (a server gone away) takes its station's name with it.
+        if (hadName) nameChanged();
+        reportHeard(true);
         return;
     }
     bool snapshot = false;
@@ -152,6 +157,7 @@ void SdrBackend::render(const TunerRegisters& regs, bool sounding, std::int16_t*
         heard_.pty = rds.pty();
         heard_.ps = rds.ps();
         heard_.radiotext = rds.radiotext();
+        heard_.problem = source_->notice();
     }
     if (nameDiffers) nameChanged();
     reportHeard(nameDiffers);  // a new name is shown at once
