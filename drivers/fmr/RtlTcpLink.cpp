@@ -111,6 +111,16 @@ std::string RtlTcpLink::greeting() const {
     return greeting_;
 }
 
+std::string RtlTcpLink::phase() const {
+    std::lock_guard guard(lock_);
+    return phase_;
+}
+
+void RtlTcpLink::setPhase(const std::string& phase) {
+    std::lock_guard guard(lock_);
+    phase_ = phase;
+}
+
 std::uint64_t RtlTcpLink::receivedBytes() const {
     std::lock_guard guard(lock_);
     return received_;
@@ -202,6 +212,7 @@ void RtlTcpLink::run() {
 }
 
 bool RtlTcpLink::connectTo(int* fd) {
+    setPhase("resolving " + host_);
     auto resolution = std::make_shared<Resolution>();
     std::thread([resolution, host = host_, port = std::to_string(port_)] {
         addrinfo hints{};
@@ -232,6 +243,7 @@ bool RtlTcpLink::connectTo(int* fd) {
             return false;
         }
     }
+    setPhase("connecting");
     std::string why = "no address";
     for (const addrinfo* a = resolution->result; a; a = a->ai_next) {
         const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -265,6 +277,7 @@ bool RtlTcpLink::connectTo(int* fd) {
 }
 
 bool RtlTcpLink::readGreeting(int fd) {
+    setPhase("waiting for the server's greeting");
     std::uint8_t greeting[kGreetingBytes];
     std::size_t got = 0;
     const auto deadline = std::chrono::steady_clock::now() + kGreetingWait;

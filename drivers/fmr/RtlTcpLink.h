@@ -49,6 +49,7 @@ public:
     State state() const;
     std::string failure() const;  // why it failed; empty otherwise
     std::string greeting() const;  // "tuner type 5, 29 gains" once streaming
+    std::string phase() const;     // what a link still connecting waits for
     std::uint64_t receivedBytes() const;
 
 private:
@@ -58,6 +59,7 @@ private:
     bool stream(int fd);
     bool waitFor(int fd, short events, std::chrono::milliseconds timeout, short* revents);
     void fail(const std::string& why);
+    void setPhase(const std::string& phase);
     void store(const std::uint8_t* data, std::size_t n);
     void putSamples(const std::uint8_t* data, std::size_t n);  // under the lock; n even
 
@@ -72,6 +74,7 @@ private:
     State state_ = State::Connecting;
     std::string failure_;
     std::string greeting_;
+    std::string phase_;
     std::vector<std::uint8_t> pending_;  // commands not sent yet
     std::vector<std::uint8_t> ring_;
     std::size_t head_ = 0;  // oldest byte in ring_

@@ -21,9 +21,9 @@ constexpr double kSettleSeconds = 0.02;  // dropped after a retune: the old band
 constexpr auto kPaceWindow = std::chrono::seconds(3);
 constexpr double kPaceTolerance = 0.05;
 
-std::string rateText(double samplesPerSecond) {
+std::string rateText(double samplesPerSecond, int decimals) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f MS/s", samplesPerSecond / 1e6);
+    std::snprintf(text, sizeof text, "%.*f MS/s", decimals, samplesPerSecond / 1e6);
     return text;
 }
 
@@ -48,7 +48,10 @@ std::unique_ptr<RtlTcpSource> RtlTcpSource::open(const std::string& address, std
     const RtlTcpLink::State state = link->waitStarted(kOpenWait);
     if (state != RtlTcpLink::State::Streaming) {
         *error = "rtl_tcp server " + address + ": " +
-                 (state == RtlTcpLink::State::Failed ? link->failure() : std::string("no answer yet; trying again"));
+                 (state == RtlTcpLink::State::Failed
+                      ? link->failure()
+                      : "no answer within " + std::to_string(kOpenWait.count()) + " ms (still " + link->phase() +
+                            "); trying again");
         logSourceLine(who(address), *error);
         return nullptr;
     }
@@ -107,7 +110,7 @@ void RtlTcpSource::checkPace(std::chrono::steady_clock::time_point now) {
     paceBytes_ = bytes;
     std::string notice;
     if (std::abs(measured / rate_ - 1.0) > kPaceTolerance)
-        notice = "rtl_tcp server " + address_ + " sends " + rateText(measured) + ", not the " + rateText(rate_) +
+        notice = "rtl_tcp server " + address_ + " sends " + rateText(measured, 2) + ", not the " + rateText(rate_, 3) +
                  " asked for" + (measured > rate_ ? " (the surplus is dropped)" : " (the sound stutters)");
     if (notice != notice_) {
         notice_ = notice;

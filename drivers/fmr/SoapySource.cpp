@@ -1,6 +1,7 @@
 #include "drivers/fmr/SoapySource.h"
 
 #include "drivers/fmr/BackendChoice.h"
+#include "drivers/fmr/Receiver.h"
 #include "drivers/fmr/SourceLog.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Text.h"
@@ -72,6 +73,8 @@ std::unique_ptr<SoapySource> SoapySource::open(const std::string& args, std::uin
         logSourceLine(who, *error);
         return nullptr;
     }
+    static const bool stopsFirst = (stopReceiverBeforeLibrariesEnd(), true);
+    (void)stopsFirst;
     SoapySDR::Stream* stream = nullptr;
     try {
         std::vector<std::pair<double, double>> ranges;

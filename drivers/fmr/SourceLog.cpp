@@ -9,11 +9,15 @@
 namespace tessaro::fmr {
 
 void logSourceLine(const std::string& who, const std::string& text) {
-    static std::mutex lock;
-    static std::map<std::string, std::string> last;
+    // Never destroyed: a receiver thread may still log while the process ends.
+    struct Lines {
+        std::mutex lock;
+        std::map<std::string, std::string> last;
+    };
+    static Lines* const lines = new Lines;
     {
-        std::lock_guard guard(lock);
-        std::string& previous = last[who];
+        std::lock_guard guard(lines->lock);
+        std::string& previous = lines->last[who];
         if (previous == text) return;
         previous = text;
     }
