@@ -9,8 +9,13 @@
 #include "tests/support/RtlTcpTestServer.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace e2e;
 
@@ -33,6 +38,18 @@ tessaro::testing::BroadcastPlan band() {
     add(98100000, 34, "CITY FM");
     add(98300000, 30, "NIGHT");
     return plan;
+}
+
+// Amplitude of a tone in one side of 16-bit stereo frames at 22050 Hz.
+double tone(const std::vector<std::int16_t>& frames, int side, double hz) {
+    double c = 0, s = 0;
+    const std::size_t n = frames.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 2 * M_PI * hz * static_cast<double>(i) / 22050;
+        c += frames[2 * i + static_cast<std::size_t>(side)] * std::cos(w);
+        s += frames[2 * i + static_cast<std::size_t>(side)] * std::sin(w);
+    }
+    return 2 * std::hypot(c, s) / static_cast<double>(n);
 }
 
 class RadioOnSharedStickTest : public RadioTest {
@@ -88,6 +105,10 @@ TEST_F(RadioOnSharedStickTest, ThroughRtlTcpAStationIsNamedAndTheRadioSurvivesTh
 
 TEST_F(RadioOnSharedStickTest, ThroughSoapySdrTheRadioPlaysTheStationAndShowsItsName) {
     writeAir("seek-step-ms 1\n");
+    // What the radio plays goes to a file instead of a sound card.
+    const auto played = std::filesystem::path(deviceFolder()) / "played.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
     const auto file = std::filesystem::path(deviceFolder()) / "band.cu8";
     tessaro::testing::writeIqFile(file, tessaro::testing::generateBroadcast(band()), "cu8");
     ASSERT_EQ(phone({"tuner", "use", "soapy", "driver=tessaro_iq,file=" + file.string()}).code, 0);
@@ -95,6 +116,22 @@ TEST_F(RadioOnSharedStickTest, ThroughSoapySdrTheRadioPlaysTheStationAndShowsIts
     ASSERT_TRUE(startRadio());
     ASSERT_TRUE(waitForLog("RegistryNotifyRDSName() g_TessaroSettings.m_szRDS_PSName  = CITY FM", 15000))
         << debugLog() << phone({"tuner"}).out;
+    // A second of sound played after the name came: CITY FM's tones, 1000 Hz on the left
+    // and 1500 Hz on the right.
+    std::error_code ec;
+    const auto size = [&] { return std::filesystem::exists(played, ec) ? std::filesystem::file_size(played, ec) : 0; };
+    const std::uintmax_t second = 4 * 22050;
+    const std::uintmax_t named = size();
+    ASSERT_TRUE(waitFor([&] { return size() >= named + second; }, 10000)) << size();
+    std::vector<std::int16_t> last(2 * 22050);
+    {
+        std::ifstream in(played, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(named));
+        in.read(reinterpret_cast<char*>(last.data()), static_cast<std::streamsize>(second));
+    }
+    EXPECT_GT(tone(last, 0, 1000), 300.0);
+    EXPECT_GT(tone(last, 1, 1500), 300.0);
+
     phone({"send", "seekup"});
     ASSERT_TRUE(waitForLog("AutoSeekUp() = 9830", 15000)) << debugLog();
     EXPECT_TRUE(waitForLog("RegistryNotifyRDSName() g_TessaroSettings.m_szRDS_PSName  = NIGHT", 15000))
