@@ -81,8 +81,8 @@ bool RtlTcpSource::read(std::complex<float>* out, std::size_t n) {
     if (due_ > now) std::this_thread::sleep_until(due_);
     due_ += block;
 
-    std::vector<std::uint8_t> raw(2 * n);
-    if (!link_->take(raw.data(), raw.size(), std::chrono::duration_cast<std::chrono::milliseconds>(block) + kReadWait)) {
+    raw_.resize(2 * n);
+    if (!link_->take(raw_.data(), raw_.size(), std::chrono::duration_cast<std::chrono::milliseconds>(block) + kReadWait)) {
         const std::string why = link_->state() == RtlTcpLink::State::Failed
                                     ? link_->failure()
                                     : "no samples for " + std::to_string(kReadWait.count()) + " ms";
@@ -91,7 +91,7 @@ bool RtlTcpSource::read(std::complex<float>* out, std::size_t n) {
         return false;
     }
     for (std::size_t i = 0; i < n; ++i)
-        out[i] = {(raw[2 * i] - 127.5f) / 127.5f, (raw[2 * i + 1] - 127.5f) / 127.5f};
+        out[i] = {(raw_[2 * i] - 127.5f) / 127.5f, (raw_[2 * i + 1] - 127.5f) / 127.5f};
     checkPace(std::chrono::steady_clock::now());
     return true;
 }

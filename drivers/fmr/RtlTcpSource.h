@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessaro::fmr {
 
@@ -48,6 +49,7 @@ private:
     std::string address_;
     std::uint32_t rate_;
     double centreHz_;
+    std::vector<std::uint8_t> raw_;
     std::chrono::steady_clock::time_point due_{};
     // The server's own pace, measured over a few seconds of what it sent.
     std::chrono::steady_clock::time_point paceSince_{};
