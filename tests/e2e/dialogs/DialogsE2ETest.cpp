@@ -507,6 +507,18 @@ TEST_F(Dialogs, OpeningAndClosingEachDialogLeavesNoHandleBitmapFontOrTimerBehind
     EXPECT_EQ(objects(), before) << "scan";
 }
 
+// A new phone stores the record location the dialog showed once Done is chosen.
+TEST_F(Dialogs, OptionsDoneOnANewPhoneStoresTheRecordLocationShown) {
+    auto location = [] { return phone({"reg", "get", "HKLM", "System\\State\\Velmora\\Tessaro", "RecordLocation"}); };
+    ASSERT_NE(location().code, 0) << "a new phone has none: " << location().out;
+    ASSERT_EQ(phone({"menu", "Options"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey right: Cancel"));
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);  // Done
+    ASSERT_TRUE(waitScreen("softkey left: Scan"));
+    EXPECT_NE(location().out.find("= 0 "), std::string::npos) << location().out << location().err;
+    exitRadio();
+}
+
 namespace {
 
 // Twelve channels, 88.0 to 99.0 MHz: more than the six rows a portrait list shows. The
