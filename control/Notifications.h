@@ -29,6 +29,8 @@ enum NOTIFY_REQUEST : WPARAM {
     NOTIFY_RECORD_STOP = 4,
     // Stop a running recording for an empty battery, then show string 52.
     NOTIFY_RECORD_STOP_LOW_BATTERY = 5,
+    // A worker could not save the channel list: tell the person.
+    NOTIFY_LIST_NOT_KEPT = 6,
 };
 
 // Registers the eight notifications into g_hNotify (closing any still registered first);

@@ -3,6 +3,7 @@
 // posted (a Stop soft key pressed meanwhile, the radio already off), and a request that
 // no longer applies does nothing.
 #include "control/AppLog.h"
+#include "control/ChannelListKeep.h"
 #include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "control/RadioPower.h"
@@ -104,6 +105,9 @@ void OnNotifyRequest(HWND hwnd, WPARAM wParam, LPARAM lParam) {
                 PostMessageW(hwndMain, WM_CHANGE_EARJACK, EARJACK_LOW_BATTERY, 0);
         }
         break;
+    case NOTIFY_LIST_NOT_KEPT:
+        ShowListNotKept();
+        return;
     default:
         return;
     }
