@@ -16,6 +16,8 @@
 #include "ui/main/MainMenu.h"
 #include "ui/support/SoftKey.h"
 
+#include <algorithm>
+
 DWORD GetVolumeLevel(float fVolume, float fSystemVolume, BOOL bLiftFaint) {
     const float p = fVolume * fSystemVolume;
     if (bLiftFaint && p > 0.0f && p < 1.0f) return 30;
@@ -35,6 +37,15 @@ int ShowWarningBox(HWND hwndOwner, UINT nText) {
     return MessageBoxW(hwndOwner, szText, szCaption, MB_SETFOREGROUND | MB_ICONWARNING);
 }
 
+namespace {
+
+// The volume bar's top level. The stored radio volume is 20 on a new phone and may be any
+// number another program wrote; the bar shows it held to 0..5 and Exit stores the bar's
+// level, so the start-up sends the held level too and every start plays alike.
+constexpr DWORD kVolumeBarTop = 5;
+
+}  // namespace
+
 void InitRadio() {
     g_TessaroSettings.GetInitSettings();
     g_ChannelManager.LoadLastFrequency();
@@ -43,8 +54,9 @@ void InitRadio() {
     g_TessaroDrvInterface.SetAF(FALSE);
     g_TessaroDrvInterface.SetHeadset(TRUE);
     g_TessaroDrvInterface.TuneTo(g_ChannelManager.GetCurrentFrequency());
+    const DWORD dwVolume = std::min(g_TessaroSettings.GetRadioVolume(), kVolumeBarTop);
     g_TessaroDrvInterface.SetVolume(
-        GetVolumeLevel(static_cast<float>(g_TessaroSettings.GetRadioVolume()), g_TessaroSettings.GetSystemVolume(), FALSE));
+        GetVolumeLevel(static_cast<float>(dwVolume), g_TessaroSettings.GetSystemVolume(), FALSE));
 }
 
 namespace {

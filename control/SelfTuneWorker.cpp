@@ -6,6 +6,7 @@
 
 #include "channels/ChannelListManager.h"
 #include "control/AppLog.h"
+#include "control/ChannelListKeep.h"
 #include "control/ControlGlobals.h"
 #include "control/WorkerStart.h"
 #include "platform/kernel/DebugOutput.h"
@@ -125,6 +126,9 @@ RunEnd RunScan(HANDLE hExitEvent) {
     }
     AppLog(L"~~~~~~~~~~ out of for()  ~~~~~~~~~~~~~~");
     SortAndSelect();
+    // The run's result goes to the file before "Done": a disk that fills before Exit, or a
+    // kill, no longer costs the person the scan.
+    KeepChannelList();
     ScanChangeMenuBar(IDM_SCAN_DONE_MENU);
     if (bStopped) {
         EnableSoftkey(g_hScanDoneBar, ID_SCAN_DONE, TRUE);

@@ -35,7 +35,7 @@ TEST_F(RadioTest, StartsPlayingAndExitSavesEverythingAndPowersOff) {
     ASSERT_TRUE(startRadio());
     EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
     ASSERT_EQ(closeRadio(), 0);
-    EXPECT_TRUE(inOrder(trace(), {"POWER_ON 1", "SET_STEREO 1", "SET_AF 0", "TUNE 8750", "SET_VOLUME 105", "POWER_OFF 0"}))
+    EXPECT_TRUE(inOrder(trace(), {"POWER_ON 1", "SET_STEREO 1", "SET_AF 0", "TUNE 8750", "SET_VOLUME 30", "POWER_OFF 0"}))
         << phone({"trace"}).out;
     EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "0");
     EXPECT_EQ(reg("HKLM", kTessaroKey, "Frequency"), "8750");
@@ -47,6 +47,36 @@ TEST_F(RadioTest, StartsPlayingAndExitSavesEverythingAndPowersOff) {
     EXPECT_LT(at("CeTessaro - Turn Off"), at("MainWnd Exit Thread"));
     EXPECT_LT(at("WndMainProc() WaitForSingleObject()--"), at("ScanMainProc() WaitForSingleObject()++"));
     EXPECT_LT(at("ChannelWnd Exit Thread"), at("ScanMainProc() WaitForSingleObject()--"));
+}
+
+// The volume each start sends, before anything else can change it: the first SET_VOLUME
+// since the trace was cleared.
+std::string startVolume(const std::vector<std::string>& trace) {
+    for (const std::string& line : trace)
+        if (line.rfind("SET_VOLUME", 0) == 0) return line;
+    return "no SET_VOLUME";
+}
+
+TEST_F(RadioTest, EveryStartSendsTheVolumeTheBarShows) {
+    // A new phone (no stored volume, read as 20), one written by another program, one the
+    // bar can show as it is: the first start and the one after Exit send the same level.
+    struct Case {
+        const char* stored;  // nullptr: a new phone
+        std::string volume;
+    };
+    for (const Case& c : {Case{nullptr, "SET_VOLUME 30"}, Case{"20", "SET_VOLUME 30"}, Case{"3", "SET_VOLUME 20"}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "new phone");
+        if (c.stored) {
+            ASSERT_EQ(phone({"reg", "set", "HKLM", kTessaroKey, "Volume", c.stored}).code, 0);
+        }
+        for (const char* start : {"first start", "second start"}) {
+            SCOPED_TRACE(start);
+            ASSERT_EQ(phone({"trace", "--clear"}).code, 0);
+            ASSERT_TRUE(startRadio());
+            ASSERT_EQ(closeRadio(), 0);
+            EXPECT_EQ(startVolume(trace()), c.volume) << phone({"trace"}).out;
+        }
+    }
 }
 
 struct Refusal {

@@ -251,8 +251,12 @@ TEST_F(RecordingTest, PowerKeyStopsTheRecordingThenTellsThePhoneByTheNamedEvent)
     ASSERT_EQ(phone({"powerkey"}).code, 0);
     EXPECT_NE(waiter.readUntil("event EVT_VlmTessaro_Finished set", 10000).find("set"), std::string::npos);
     const double after = secondsSince(pressed);
+    // The phone is told once the file is finished, not after a guess of how long that takes.
+    const auto told = decodeMp3(myRecordings() / "RADIO-0000.mp3");
     EXPECT_EQ(waiter.wait(2000), 0);
-    EXPECT_GE(after, 1.1) << "the recorder had its time to finish the file";
+    EXPECT_LT(after, 5.0);
+    ASSERT_TRUE(told.opened);
+    EXPECT_NEAR(told.infoSeconds, told.scannedSeconds, 0.1) << "the info frame of the close is written";
     EXPECT_EQ(reg("HKLM", kTessaroKey, "Recording"), "0");
     ASSERT_TRUE(waitForLog("RegistryNotifyPowerKey() -- dwPowerKeyPressed = 1"));
     EXPECT_EQ(reg("HKLM", "System\\State\\Velmora\\Keypad", "SleepToRadio"), "0");
