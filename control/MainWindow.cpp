@@ -25,6 +25,10 @@
 
 namespace {
 
+// The list was read at start-up. Without it the list in memory is empty, and saving it at
+// exit would wipe the person's file.
+bool g_bChannelListLoaded = false;
+
 HWND MakeMenuBar(HWND hwnd, UINT nMenu) {
     SHMENUBARINFO mbi{};
     mbi.cbSize = 36;
@@ -53,6 +57,7 @@ int OnCreate(HWND hwnd) {
         return 0;
     }
     LoadChannelList(g_TessaroSettings.m_szXMLFileName);
+    g_bChannelListLoaded = true;
     SetPresetRefreshProc(RefreshPresetButtons);
     RefreshPresetButtons();
     StartWorkers(hwnd);
@@ -85,10 +90,11 @@ void OnDestroy(HWND) {
         if (SUCCEEDED(hr)) AppLog(L"OnDestroy::Recording() RegistrySetDWORD(0)");
         else AppLog(L"OnDestroy::Recording() RegistrySetDWORD(0) FAILED hr = 0x%lx", static_cast<unsigned long>(hr));
     }
-    if (g_TessaroDrvInterface.IsRadioOn()) SetEvent(g_hRadioOffEvent);
+    if (g_TessaroDrvInterface.IsRadioOn()) RequestRadioOff();
     UnloadMainBitmaps();
     DeleteMainFonts();
-    SaveChannelList(g_TessaroSettings.m_szXMLFileName);
+    if (g_bChannelListLoaded) SaveChannelList(g_TessaroSettings.m_szXMLFileName);
+    else AppLog(L"OnDestroy() the channel list was never loaded, the file is kept as it is");
     if (g_hChannelDlgBrush) {
         AppLog(L"OnDestroy() g_hChannelDlgBrush = 0x%lx", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(g_hChannelDlgBrush)));
         DeleteObject(g_hChannelDlgBrush);

@@ -25,6 +25,12 @@ void InvalidateMain() {
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+void RadioOff() {
+    g_TessaroDrvInterface.TurnOff();
+    g_bRadioOffPending = 0;
+    InvalidateMain();
+}
+
 void ApplyVolume() { g_TessaroDrvInterface.SetVolume(GetTrackbarVolumeLevel(FALSE)); }
 
 void Tune() {
@@ -76,6 +82,11 @@ void ScanStep() {
 
 }  // namespace
 
+void RequestRadioOff() {
+    if (HANDLE hOff = g_hRadioOffEvent) SetEvent(hOff);
+    else RadioOff();
+}
+
 DWORD RadioInterfaceThread(LPVOID) {
     std::atomic<HANDLE>* const events[kEventCount] = {&g_hRadioOffEvent,  &g_hRadioOnEvent,     &g_hTuneEvent,
                                                       &g_hVolumeEvent,    &g_hSeekUpEvent,      &g_hSeekDownEvent,
@@ -89,9 +100,7 @@ DWORD RadioInterfaceThread(LPVOID) {
     for (;;) {
         const DWORD dwWait = WaitForMultipleObjects(kEventCount, handles, FALSE, INFINITE);
         if (dwWait == WAIT_OBJECT_0 + 0) {
-            g_TessaroDrvInterface.TurnOff();
-            g_bRadioOffPending = 0;
-            InvalidateMain();
+            RadioOff();
         } else if (dwWait == WAIT_OBJECT_0 + 1) {
             // Power-on after a region change: the output, stereo and AF choices are
             // restored as the power toggle restores them.
