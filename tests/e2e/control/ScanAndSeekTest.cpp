@@ -1,4 +1,5 @@
-// A band scan while another program sends seek requests.
+// A band scan while another program sends seek requests, and an air whose only station is
+// the weak spur at 98.30 MHz: seek and scan both come to rest.
 #include "RadioSession.h"
 
 #include <chrono>
@@ -12,6 +13,8 @@
 using namespace e2e;
 
 namespace {
+
+const std::string kTessaroKey = "System\\State\\Velmora\\Tessaro";
 
 class ScanAndSeek : public RadioTest {
 protected:
@@ -86,4 +89,45 @@ TEST_F(ScanAndSeek, SeekRequestsDuringAScanLeaveItEveryStation) {
     ASSERT_TRUE(waitForLog("g_TessaroInterface.AutoSeekUp() = 8950"));
     ASSERT_EQ(closeRadio(), 0);
     EXPECT_EQ(savedFrequencies(), stations);
+}
+
+TEST_F(ScanAndSeek, AnAirWithOnlyTheWeakSpurLetsSeekAndScanComeToRest) {
+    writeAir("threshold 12\nseek-step-ms 0\nstation 98.30 18 noise\n");
+    ASSERT_EQ(phone({"reg", "set", "HKLM", kTessaroKey, "Frequency", "9700"}).code, 0);
+    ASSERT_TRUE(startRadio());
+    ASSERT_TRUE(waitScreen("softkey left: Scan")) << screen();
+
+    // The seek finds the spur, seeks on round the band to it again, and returns to 97.00.
+    ASSERT_EQ(phone({"send", "seekup"}).code, 0);
+    ASSERT_TRUE(waitForLog("only the weak spur on the band, the seek ends")) << debugLog();
+    EXPECT_TRUE(waitTuner("frequency: 9700")) << phone({"tuner"}).out;
+    EXPECT_EQ(seeksInTrace(), 2) << phone({"trace"}).out;
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "Frequency"), "9700");
+
+    // The scan ends too, and adds nothing.
+    ASSERT_EQ(phone({"trace", "--clear"}).code, 0);
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Done\n")) << screen() << debugLog();
+    EXPECT_TRUE(waitForLog("only the weak spur on the band, the scan ends"));
+    EXPECT_EQ(countInLog("AddChannel OK"), 0);
+    EXPECT_LE(seeksInTrace(), 3) << phone({"trace"}).out;
+    leaveFinishedScan();
+    ASSERT_EQ(closeRadio(), 0);
+    EXPECT_TRUE(savedFrequencies().empty());
+}
+
+TEST_F(ScanAndSeek, TheSpursStepsCountTowardTheScansBound) {
+    // One station and the spur: the scan finds them in turn, the station once and again
+    // (never below itself, refused as a repeat), until its 150 steps are used.
+    writeAir("threshold 12\nseek-step-ms 0\nstation 95.00 60 tone:440\nstation 98.30 18 noise\n");
+    ASSERT_TRUE(startRadio());
+    ASSERT_TRUE(waitScreen("softkey left: Scan")) << screen();
+    ASSERT_EQ(phone({"trace", "--clear"}).code, 0);
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Done\n", 20000)) << screen();
+    EXPECT_EQ(seeksInTrace(), 150);
+    EXPECT_EQ(countInLog("Freq : [9830] RSSI : [18]"), 75);
+    leaveFinishedScan();
+    ASSERT_EQ(closeRadio(), 0);
+    EXPECT_EQ(savedFrequencies(), (std::vector<int>{9500}));
 }
