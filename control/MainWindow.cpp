@@ -25,10 +25,6 @@
 
 namespace {
 
-// The list was read at start-up. Without it the list in memory is empty, and saving it at
-// exit would wipe the person's file.
-bool g_bChannelListLoaded = false;
-
 HWND MakeMenuBar(HWND hwnd, UINT nMenu) {
     SHMENUBARINFO mbi{};
     mbi.cbSize = 36;
@@ -51,13 +47,14 @@ int OnCreate(HWND hwnd) {
     g_nPrevDisplayMode = g_nDisplayMode;
     InitRadio();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
-        // Without COM there is no list reader: come up without the list, but keep the
-        // person's file for the next start.
+        // Without COM there is no list reader: come up without the list, and keep the
+        // person's file from every save of the empty one (Exit, going to the background)
+        // for the next start.
         AppLog(L"OnCreate() CoInitializeEx() FAILED, the channel list is not loaded");
+        HoldChannelListFile();
         return 0;
     }
     LoadChannelList(g_TessaroSettings.m_szXMLFileName);
-    g_bChannelListLoaded = true;
     SetPresetRefreshProc(RefreshPresetButtons);
     RefreshPresetButtons();
     StartWorkers(hwnd);
@@ -93,8 +90,7 @@ void OnDestroy(HWND) {
     if (g_TessaroDrvInterface.IsRadioOn()) RequestRadioOff();
     UnloadMainBitmaps();
     DeleteMainFonts();
-    if (g_bChannelListLoaded) SaveChannelList(g_TessaroSettings.m_szXMLFileName);
-    else AppLog(L"OnDestroy() the channel list was never loaded, the file is kept as it is");
+    SaveChannelList(g_TessaroSettings.m_szXMLFileName);
     if (g_hChannelDlgBrush) {
         AppLog(L"OnDestroy() g_hChannelDlgBrush = 0x%lx", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(g_hChannelDlgBrush)));
         DeleteObject(g_hChannelDlgBrush);
