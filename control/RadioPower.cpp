@@ -4,6 +4,7 @@
 #include "control/AppLog.h"
 #include "control/ControlGlobals.h"
 #include "control/WakeDesk.h"
+#include "control/Workers.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
@@ -76,7 +77,7 @@ void PowerOff() {
     if (g_Recording.nRecordingStatus == 2) RecordOnOff();
     g_TessaroDrvInterface.Cancel();
     g_bRadioOffPending = 1;
-    SetEvent(g_hRadioOffEvent);
+    RequestRadioOff();
     SetScanSoftkey(FALSE);
 }
 

@@ -263,3 +263,37 @@ TEST_F(RadioTest, AReadOnlyPhoneIsRefusedWithAClearErrorAndNothingWritten) {
     EXPECT_EQ(std::filesystem::last_write_time(deviceFolder() + "/registry.db"), before);
     EXPECT_EQ(trace().size(), traced);
 }
+
+TEST_F(RadioTest, WhenComCannotStartTheListFileIsKeptAndTheRadioStillTurnsOff) {
+    std::string list = "<?xml version='1.0'?><ChannelList>";
+    for (int f = 8800; f < 8800 + 12 * 150; f += 150)
+        list += "<Channel><Frequency>" + std::to_string(f) + "</Frequency><Preset>0</Preset><PresetIndex>0</PresetIndex><Note/></Channel>";
+    list += "</ChannelList>";
+    const std::string file = deviceFolder() + "/fs/Windows/Tessaro_Europe1.xml";
+    std::filesystem::create_directories(deviceFolder() + "/fs/Windows");
+    std::ofstream(file, std::ios::binary) << list;
+    auto saved = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+
+    radio_ = spawn(bin("tessaro"), {}, {"TESSARO_COM_FAIL=1"});
+    ASSERT_EQ(phone({"wait-window", "FM Radio", "--timeout", "8000"}).code, 0);
+    ASSERT_TRUE(waitForLog("CoInitializeEx() FAILED"));
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
+    // Off and on again with no worker to hand the power-off to.
+    ASSERT_EQ(phone({"send", "off"}).code, 0);
+    ASSERT_TRUE(waitForLog("CeTessaro - Turn Off")) << debugLog();
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "0");
+    ASSERT_EQ(phone({"send", "on"}).code, 0);
+    ASSERT_TRUE(waitForCount("CeTessaro - Turn On", 2));
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
+    // Exit while playing.
+    EXPECT_EQ(closeRadio(), 0);
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "0");
+    const std::vector<std::string> t = trace();
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back(), "POWER_OFF 0") << phone({"trace"}).out;
+    EXPECT_NE(phone({"tuner"}).out.find("power off"), std::string::npos) << phone({"tuner"}).out;
+    EXPECT_EQ(saved(), list) << "the list file was rewritten";
+}
