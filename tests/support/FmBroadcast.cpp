@@ -100,9 +100,7 @@ void addStation(const BroadcastPlan& plan, const BroadcastStation& station, std:
         }
     }
 
-    double phase = 0;
-    for (std::size_t n = 0; n < out.size(); ++n) {
-        const double t = static_cast<double>(n) / fs;
+    const auto composite = [&](double t) {
         const double l = left.at(t), r = right.at(t);
         const double pilotPhase = 2 * kPi * kPilotHz * t;
         double mpx = 0.9 * (l + r) / 2;
@@ -114,6 +112,19 @@ void addStation(const BroadcastPlan& plan, const BroadcastStation& station, std:
             const double symbol = (stream[index] ? 1.0 : -1.0) * std::sin(2 * kPi * (bits - static_cast<double>(index)));
             mpx += kRdsLevel * symbol * std::sin(3 * pilotPhase);
         }
+        return mpx;
+    };
+
+    // The carrier's phase is the integral of the composite, taken by Simpson's rule over
+    // each sample: a plain running sum would weigh 38 kHz by 1/sinc(38k / rate), 0.2 % too
+    // much at 1 MS/s, and leak that into the other side.
+    double phase = 0;
+    double before = composite(0);
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        const double t = static_cast<double>(n) / fs;
+        const double middle = composite(t + 0.5 / fs), after = composite(t + 1 / fs);
+        const double mpx = (before + 4 * middle + after) / 6;
+        before = after;
         phase += 2 * kPi * kDeviationHz * mpx / fs;
         const double total = phase + 2 * kPi * offset * t;
         out[n] += std::complex<float>(static_cast<float>(amplitude * std::cos(total)),

@@ -147,8 +147,8 @@ TEST(ReceptionTest, StrongStationSeparatesLeftFromRightWithLowNoise) {
     const double leftWanted = takeTone(left, 700), leftCross = takeTone(left, 1900);
     const double rightWanted = takeTone(right, 1900), rightCross = takeTone(right, 700);
     EXPECT_NEAR(leftWanted, 0.3, 0.03);  // the tone at its level, de-emphasis undoing pre-emphasis
-    EXPECT_GE(db(leftWanted / leftCross), 20.0);
-    EXPECT_GE(db(rightWanted / rightCross), 20.0);
+    EXPECT_GE(db(leftWanted / leftCross), 60.0);
+    EXPECT_GE(db(rightWanted / rightCross), 60.0);
     // What is left after the tones is noise and distortion.
     EXPECT_GE(db(leftWanted / std::sqrt(2) / rms(left)), 40.0);
     EXPECT_GE(db(rightWanted / std::sqrt(2) / rms(right)), 40.0);
