@@ -154,19 +154,30 @@ std::vector<std::vector<bool>> rdsGroupCycle(const BroadcastStation& station) {
     const std::size_t textSegments = station.radiotext.empty() ? 0 : (text.size() + perSegment - 1) / perSegment;
 
     std::vector<std::vector<bool>> groups;
-    const std::size_t count = std::max<std::size_t>(4, textSegments);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t ps = i % 4;
+    const auto nameGroup = [&](std::size_t ps) {
         const auto blockB0 = static_cast<std::uint16_t>(0x0000 | version | pty | 0x0008 | ps);  // music
         const std::uint16_t c0 = b ? station.pi : 0xE0CD;  // no alternative frequencies
         groups.push_back(group(station.pi, blockB0, c0, chars(station.ps, 2 * ps), b));
-        if (i < textSegments) {
-            const auto blockB2 = static_cast<std::uint16_t>(0x2000 | version | pty | i);
-            if (b)
-                groups.push_back(group(station.pi, blockB2, station.pi, chars(text, 2 * i), true));
-            else
-                groups.push_back(group(station.pi, blockB2, chars(text, 4 * i), chars(text, 4 * i + 2), false));
+    };
+    const auto textGroup = [&](std::size_t i) {
+        const auto blockB2 = static_cast<std::uint16_t>(0x2000 | version | pty | i);
+        if (b)
+            groups.push_back(group(station.pi, blockB2, station.pi, chars(text, 2 * i), true));
+        else
+            groups.push_back(group(station.pi, blockB2, chars(text, 4 * i), chars(text, 4 * i + 2), false));
+    };
+    if (station.psEveryGroups > 4) {
+        for (std::size_t ps = 0; ps < 4; ++ps) nameGroup(ps);
+        for (std::size_t i = 4; i < station.psEveryGroups; ++i) {
+            if (textSegments > 0) textGroup((i - 4) % textSegments);
+            else nameGroup(3);  // a name without text fills with its last piece
         }
+        return groups;
+    }
+    const std::size_t count = std::max<std::size_t>(4, textSegments);
+    for (std::size_t i = 0; i < count; ++i) {
+        nameGroup(i % 4);
+        if (i < textSegments) textGroup(i);
     }
     return groups;
 }
