@@ -95,7 +95,7 @@ std::string describeChoice(const BackendChoice& choice) {
 std::string formatChoiceLine(const BackendChoice& choice) {
     switch (choice.kind) {
     case BackendKind::Sdr:
-        return "sdr " + std::to_string(choice.index) + (choice.ppm != 0 ? " " + std::to_string(choice.ppm) : "");
+        return "sdr " + std::to_string(choice.index) + (choice.ppm != 0 ? " ppm " + std::to_string(choice.ppm) : "");
     case BackendKind::IqFile:
         return "iq " + std::to_string(choice.rate) + " " + std::to_string(choice.centreHz) + " " +
                formatName(choice.format) + " " + choice.file.string();
@@ -120,9 +120,13 @@ std::variant<BackendChoice, std::string> parseChoiceLine(std::string_view line) 
         const std::string_view index = nextWord(rest);
         std::uint32_t value = 0;
         if (!index.empty() && !parseUnsigned(index, 0, 63, &value)) return "bad stick index '" + std::string(index) + "'";
-        const std::string_view ppm = nextWord(rest);
-        if (!ppm.empty() && !parsePpm(ppm, &choice.ppm)) return "bad frequency correction '" + std::string(ppm) + "'";
-        if (!nextWord(rest).empty()) return std::string("'sdr' takes an index and a correction");
+        const std::string_view keyword = nextWord(rest);
+        if (!keyword.empty()) {
+            const std::string_view ppm = nextWord(rest);
+            if (keyword != "ppm") return std::string("'sdr' takes an index and 'ppm N'");
+            if (!parsePpm(ppm, &choice.ppm)) return "bad frequency correction '" + std::string(ppm) + "'";
+        }
+        if (!nextWord(rest).empty()) return std::string("'sdr' takes an index and 'ppm N'");
         choice.index = value;
         return choice;
     }

@@ -3,7 +3,7 @@
 // as one line in "tuner.conf" of the device folder, so every program of the phone uses
 // the same one:
 //   simulated
-//   sdr INDEX [PPM]                        (PPM: the stick's frequency correction)
+//   sdr INDEX [ppm N]                      (N: the stick's frequency correction)
 //   iq RATE CENTRE_HZ FORMAT PATH          (PATH last: it may hold blanks)
 //   v4l2 DEVICE
 #pragma once
