@@ -15,7 +15,7 @@ constexpr double kTrackingRangeHz = 30000;
 
 FmReception::FmReception(double iqRate, double audioRate)
     : ddc_(iqRate),
-      discriminator_(freqdem_create(static_cast<float>(kDeviationHz / ddc_.outputRate()))),
+      discriminator_(ddc_.outputRate(), kDeviationHz),
       stereo_(ddc_.outputRate(), audioRate),
       rdsDemodulator_(ddc_.outputRate()),
       blocks_([this](const RdsBlock& block) { rds_.push(block); }) {}
@@ -25,7 +25,7 @@ void FmReception::tune(double offsetHz, double carrierHz) {
     carrier_ = std::clamp(carrierHz, -kTrackingRangeHz, kTrackingRangeHz);
     ddc_.setOffset(channelHz_ + carrier_);
     ddc_.reset();
-    freqdem_reset(discriminator_.get());
+    discriminator_.reset();
     stereo_.reset();
     rdsDemodulator_.reset();
     blocks_.reset();
@@ -36,9 +36,7 @@ void FmReception::process(std::complex<float>* iq, std::size_t n, std::vector<fl
     channel_.clear();
     ddc_.process(iq, n, channel_);
     composite_.resize(channel_.size());
-    if (!channel_.empty())
-        freqdem_demodulate_block(discriminator_.get(), channel_.data(), static_cast<unsigned>(channel_.size()),
-                                 composite_.data());
+    discriminator_.process(channel_.data(), channel_.size(), composite_.data());
     if (!composite_.empty()) {
         double sum = 0;
         for (float x : composite_) sum += x;

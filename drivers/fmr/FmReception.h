@@ -8,6 +8,7 @@
 #pragma once
 
 #include "drivers/fmr/DownConverter.h"
+#include "drivers/fmr/FmDiscriminator.h"
 #include "drivers/fmr/Liquid.h"
 #include "drivers/fmr/RdsBlockSync.h"
 #include "drivers/fmr/RdsDecoder.h"
@@ -44,7 +45,7 @@ public:
 
 private:
     DownConverter ddc_;
-    liquid::FreqDemodulator discriminator_;
+    FmDiscriminator discriminator_;
     StereoDecoder stereo_;
     RdsDemodulator rdsDemodulator_;
     RdsDecoder rds_;
