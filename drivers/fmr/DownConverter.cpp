@@ -45,14 +45,31 @@ void DownConverter::mix(std::complex<float>* in, std::size_t n) {
     for (std::size_t at = 0; at < n; at += kMixerRun) {
         const std::size_t end = std::min(n, at + kMixerRun);
         std::complex<float> phasor(static_cast<float>(std::cos(phase_)), static_cast<float>(std::sin(phase_)));
-        float pr = phasor.real(), pi = phasor.imag();
-        const float tr = turn.real(), ti = turn.imag();
-        for (std::size_t i = at; i < end; ++i) {
+        // Four phasors a sample apart, each turned by four steps: independent lanes.
+        constexpr std::size_t kLanes = 4;
+        float pr[kLanes], pi[kLanes];
+        const std::complex<float> turn4(static_cast<float>(std::cos(4 * step_)), static_cast<float>(std::sin(4 * step_)));
+        std::complex<float> lane = phasor;
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            pr[k] = lane.real();
+            pi[k] = lane.imag();
+            lane = {lane.real() * turn.real() - lane.imag() * turn.imag(),
+                    lane.real() * turn.imag() + lane.imag() * turn.real()};
+        }
+        const float tr = turn4.real(), ti = turn4.imag();
+        std::size_t i = at;
+        for (; i + kLanes <= end; i += kLanes) {
+            for (std::size_t k = 0; k < kLanes; ++k) {
+                const float xr = in[i + k].real(), xi = in[i + k].imag();
+                in[i + k] = {xr * pr[k] - xi * pi[k], xr * pi[k] + xi * pr[k]};
+                const float nr = pr[k] * tr - pi[k] * ti;
+                pi[k] = pr[k] * ti + pi[k] * tr;
+                pr[k] = nr;
+            }
+        }
+        for (std::size_t k = 0; i < end; ++i, ++k) {
             const float xr = in[i].real(), xi = in[i].imag();
-            in[i] = {xr * pr - xi * pi, xr * pi + xi * pr};
-            const float nr = pr * tr - pi * ti;
-            pi = pr * ti + pi * tr;
-            pr = nr;
+            in[i] = {xr * pr[k] - xi * pi[k], xr * pi[k] + xi * pr[k]};
         }
         phase_ = std::fmod(phase_ + step_ * static_cast<double>(end - at), 2 * M_PI);
     }
