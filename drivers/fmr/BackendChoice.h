@@ -3,7 +3,7 @@
 // as one line in "tuner.conf" of the device folder, so every program of the phone uses
 // the same one:
 //   simulated
-//   sdr INDEX
+//   sdr INDEX [ppm N]                      (N: the stick's frequency correction)
 //   iq RATE CENTRE_HZ FORMAT PATH          (PATH last: it may hold blanks)
 //   v4l2 DEVICE
 #pragma once
@@ -24,6 +24,8 @@ inline constexpr std::uint32_t kDefaultIqRate = 2048000;
 inline constexpr std::uint32_t kDefaultIqCentreHz = 98000000;
 inline constexpr std::uint32_t kMinIqRate = 240000;
 inline constexpr std::uint32_t kMaxIqRate = 3200000;
+// A stick's frequency correction (as rtl_fm's -p) is taken within +-this many ppm.
+inline constexpr int kMaxPpm = 1000;
 
 struct BackendChoice {
     BackendKind kind = BackendKind::Simulated;
@@ -33,6 +35,7 @@ struct BackendChoice {
     std::uint32_t centreHz = kDefaultIqCentreHz;
     IqFormat format = IqFormat::Cu8;
     std::string device = "/dev/radio0";  // v4l2
+    int ppm = 0;                         // a stick's crystal correction, parts per million
 
     bool operator==(const BackendChoice&) const = default;
 };
@@ -41,6 +44,8 @@ const char* formatName(IqFormat format);
 // The format an IQ file's extension names (.cu8, .cs16, .cf32); cu8 otherwise.
 IqFormat formatFromExtension(const std::filesystem::path& file);
 bool parseFormat(std::string_view text, IqFormat* format);
+// A frequency correction in ppm, "-82" or "+40", within +-kMaxPpm.
+bool parsePpm(std::string_view text, int* ppm);
 
 // "simulated", "sdr 0", "iq /x.cu8 (2048000 S/s cu8, centre 98.000 MHz)", "v4l2 /dev/radio0".
 std::string describeChoice(const BackendChoice& choice);

@@ -18,10 +18,10 @@ std::shared_ptr<Backend> createBackend(const BackendChoice& choice, SimulatedBac
             deviceFolder);
     case BackendKind::Sdr:
         return std::make_shared<SdrBackend>(
-            [index = choice.index](std::string* error) -> std::unique_ptr<IqSource> {
+            [index = choice.index, ppm = choice.ppm](std::string* error) -> std::unique_ptr<IqSource> {
                 // The band starts where a new tuner starts, the bottom of the band; the
                 // back-end moves it to the tuned channel.
-                return RtlSdrSource::open(index, 87750000.0, error);
+                return RtlSdrSource::open(index, 87750000.0, ppm, error);
             },
             deviceFolder);
     case BackendKind::V4l2:
