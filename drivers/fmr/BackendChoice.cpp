@@ -23,6 +23,22 @@ bool parseUnsigned(std::string_view text, std::uint32_t low, std::uint32_t high,
     return true;
 }
 
+std::string_view nextWord(std::string_view& rest);
+
+}  // namespace
+
+bool parsePpm(std::string_view text, int* ppm) {
+    int value = 0;
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < -kMaxPpm || value > kMaxPpm)
+        return false;
+    *ppm = value;
+    return true;
+}
+
+namespace {
+
 std::string_view nextWord(std::string_view& rest) {
     const auto first = rest.find_first_not_of(' ');
     if (first == std::string_view::npos) {
@@ -34,14 +50,6 @@ std::string_view nextWord(std::string_view& rest) {
     const std::string_view word = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     return word;
-}
-
-bool parseSigned(std::string_view text, int low, int high, int* out) {
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size() || value < low || value > high) return false;
-    *out = value;
-    return true;
 }
 
 bool plainText(std::string_view text) {
@@ -102,7 +110,9 @@ IqFormat formatFromExtension(const std::filesystem::path& file) {
 std::string describeChoice(const BackendChoice& choice) {
     char text[96];
     switch (choice.kind) {
-    case BackendKind::Sdr: return "sdr " + std::to_string(choice.index) + " (RTL-SDR stick)";
+    case BackendKind::Sdr:
+        return "sdr " + std::to_string(choice.index) + " (RTL-SDR stick" +
+               (choice.ppm != 0 ? ", corrected by " + std::to_string(choice.ppm) + " ppm)" : std::string(")"));
     case BackendKind::IqFile:
         std::snprintf(text, sizeof text, " (%u S/s %s, centre %.3f MHz, in a loop)", choice.rate,
                       formatName(choice.format), choice.centreHz / 1e6);
@@ -120,7 +130,8 @@ std::string describeChoice(const BackendChoice& choice) {
 
 std::string formatChoiceLine(const BackendChoice& choice) {
     switch (choice.kind) {
-    case BackendKind::Sdr: return "sdr " + std::to_string(choice.index);
+    case BackendKind::Sdr:
+        return "sdr " + std::to_string(choice.index) + (choice.ppm != 0 ? " ppm " + std::to_string(choice.ppm) : "");
     case BackendKind::IqFile:
         return "iq " + std::to_string(choice.rate) + " " + std::to_string(choice.centreHz) + " " +
                formatName(choice.format) + " " + choice.file.string();
@@ -151,7 +162,13 @@ std::variant<BackendChoice, std::string> parseChoiceLine(std::string_view line) 
         const std::string_view index = nextWord(rest);
         std::uint32_t value = 0;
         if (!index.empty() && !parseUnsigned(index, 0, 63, &value)) return "bad stick index '" + std::string(index) + "'";
-        if (!nextWord(rest).empty()) return std::string("'sdr' takes one index");
+        const std::string_view keyword = nextWord(rest);
+        if (!keyword.empty()) {
+            const std::string_view ppm = nextWord(rest);
+            if (keyword != "ppm") return std::string("'sdr' takes an index and 'ppm N'");
+            if (!parsePpm(ppm, &choice.ppm)) return "bad frequency correction '" + std::string(ppm) + "'";
+        }
+        if (!nextWord(rest).empty()) return std::string("'sdr' takes an index and 'ppm N'");
         choice.index = value;
         return choice;
     }
@@ -181,7 +198,7 @@ std::variant<BackendChoice, std::string> parseChoiceLine(std::string_view line) 
         const std::string_view rate = nextWord(rest);
         const std::string_view ppm = nextWord(rest);
         if (!parseUnsigned(rate, kMinIqRate, kMaxIqRate, &choice.rate)) return "bad rate '" + std::string(rate) + "'";
-        if (!parseSigned(ppm, -kMaxPpm, kMaxPpm, &choice.ppm)) return "bad ppm '" + std::string(ppm) + "'";
+        if (!parsePpm(ppm, &choice.ppm)) return "bad ppm '" + std::string(ppm) + "'";
         if (choice.kind == BackendKind::Soapy) {
             choice.soapyArgs = std::string(rest);
             return choice;

@@ -3,7 +3,7 @@
 // by an rtl_tcp server, or any SoapySDR device. Stored as one line in "tuner.conf" of the
 // device folder, so every program of the phone uses the same one:
 //   simulated
-//   sdr INDEX
+//   sdr INDEX [ppm N]                      (N: the stick's frequency correction)
 //   iq RATE CENTRE_HZ FORMAT PATH          (PATH last: it may hold blanks)
 //   v4l2 DEVICE
 //   rtltcp RATE PPM HOST:PORT
@@ -40,7 +40,7 @@ struct BackendChoice {
     std::uint32_t centreHz = kDefaultIqCentreHz;
     IqFormat format = IqFormat::Cu8;
     std::string device = "/dev/radio0";  // v4l2
-    int ppm = 0;                         // sdr, rtltcp, soapy: the stick crystal's error
+    int ppm = 0;                         // sdr, rtltcp, soapy: the stick crystal's correction, ppm
     std::string address;                 // rtltcp: HOST:PORT of the server
     std::string soapyArgs;               // soapy: which device ("driver=airspy"); empty: the first
 
@@ -51,6 +51,8 @@ const char* formatName(IqFormat format);
 // The format an IQ file's extension names (.cu8, .cs16, .cf32); cu8 otherwise.
 IqFormat formatFromExtension(const std::filesystem::path& file);
 bool parseFormat(std::string_view text, IqFormat* format);
+// A frequency correction in ppm, "-82" or "+40", within +-kMaxPpm.
+bool parsePpm(std::string_view text, int* ppm);
 
 // "HOST:PORT", "[IPV6]:PORT": the host and the port (1..65535); false when malformed.
 bool splitAddress(std::string_view address, std::string* host, std::uint16_t* port);

@@ -27,8 +27,8 @@ std::shared_ptr<Backend> createBackend(const BackendChoice& choice, SimulatedBac
             deviceFolder);
     case BackendKind::Sdr:
         return std::make_shared<SdrBackend>(
-            [index = choice.index](std::string* error) -> std::unique_ptr<IqSource> {
-                return RtlSdrSource::open(index, kFirstCentreHz, error);
+            [index = choice.index, ppm = choice.ppm](std::string* error) -> std::unique_ptr<IqSource> {
+                return RtlSdrSource::open(index, kFirstCentreHz, ppm, error);
             },
             deviceFolder);
     case BackendKind::RtlTcp:

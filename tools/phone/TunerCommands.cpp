@@ -56,17 +56,15 @@ std::string mhz(DWORD frequency) {
 }
 
 constexpr const char* kUseUsage =
-    "tuner use simulated | sdr [INDEX] | iq FILE [RATE] [--centre MHZ] [--format cu8|cs16|cf32] | v4l2 [DEVICE]"
+    "tuner use simulated | sdr [INDEX] [--ppm N] | iq FILE [RATE] [--centre MHZ] [--format cu8|cs16|cf32] | v4l2 [DEVICE]"
     " | rtltcp HOST:PORT [RATE] [--ppm N] | soapy [ARGS] [RATE] [--ppm N]";
 
 int parsePpm(const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const long ppm = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || errno != 0 || *end != '\0' || ppm < -fmr::kMaxPpm || ppm > fmr::kMaxPpm)
+    int ppm = 0;
+    if (!fmr::parsePpm(text, &ppm))
         throw UsageError{"--ppm " + text + " out of range -" + std::to_string(fmr::kMaxPpm) + ".." +
                          std::to_string(fmr::kMaxPpm) + " (the stick crystal's error in parts per million)"};
-    return static_cast<int>(ppm);
+    return ppm;
 }
 
 bool allDigits(const std::string& text) {
@@ -114,12 +112,23 @@ fmr::BackendChoice parseUse(const Args& args) {
     if (kind == "simulated") {
         expectArgs(args, 2, 2, kUseUsage);
     } else if (kind == "sdr") {
-        expectArgs(args, 2, 3, kUseUsage);
+        expectArgs(args, 2, 5, kUseUsage);
         choice.kind = fmr::BackendKind::Sdr;
-        if (args.size() == 3) {
-            const unsigned long index = parseNumber(args[2], "INDEX");
-            if (index > 63) throw UsageError{"stick index " + args[2] + " out of range 0..63"};
-            choice.index = static_cast<unsigned>(index);
+        bool indexSeen = false;
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            if (args[i] == "--ppm") {
+                if (i + 1 >= args.size()) throw UsageError{"--ppm needs a value"};
+                if (!fmr::parsePpm(args[++i], &choice.ppm))
+                    throw UsageError{"frequency correction '" + args[i] + "' out of range -" +
+                                     std::to_string(fmr::kMaxPpm) + ".." + std::to_string(fmr::kMaxPpm) + " ppm"};
+            } else if (!indexSeen) {
+                const unsigned long index = parseNumber(args[i], "INDEX");
+                if (index > 63) throw UsageError{"stick index " + args[i] + " out of range 0..63"};
+                choice.index = static_cast<unsigned>(index);
+                indexSeen = true;
+            } else {
+                throw UsageError{"unexpected '" + args[i] + "'; usage: " + std::string(kUseUsage)};
+            }
         }
     } else if (kind == "iq") {
         choice.kind = fmr::BackendKind::IqFile;
@@ -198,8 +207,9 @@ void printHeard(const fmr::Heard& heard) {
         std::printf("reception: nothing received (the tuner is off, or no program of the phone has it open)\n");
         return;
     }
-    std::printf("reception: %s, signal %d, %s\n", mhz(heard.frequency).c_str(), heard.signal,
-                heard.stereo ? "stereo" : "mono");
+    std::printf("reception: %s, signal %d, %s, carrier %+.1f kHz (%+.0f ppm)\n", mhz(heard.frequency).c_str(),
+                heard.signal, heard.stereo ? "stereo" : "mono", heard.carrierOffsetHz / 1000.0,
+                heard.carrierOffsetHz / (heard.frequency * 1e4) * 1e6);
     if (!heard.rdsSync) {
         std::printf("rds: none\n");
         return;
@@ -261,7 +271,9 @@ PhoneCommand tunerCommand({"tuner", "tuner [absent|present|listen [SECONDS]|use 
     "            one program of the phone plays at a time; while another one plays, listen\n"
     "            waits and takes over when it stops. Use `ioctl` from another terminal.\n"
     "  use simulated               the simulated air of air.conf (the default)\n"
-    "  use sdr [INDEX]             RTL-SDR stick INDEX (default 0) through librtlsdr\n"
+    "  use sdr [INDEX] [--ppm N]   RTL-SDR stick INDEX (default 0) through librtlsdr, its crystal\n"
+    "                              corrected by N ppm (-1000..1000, as rtl_fm -p; stations off by\n"
+    "                              up to 100 ppm are found without it)\n"
     "  use iq FILE [RATE] [--centre MHZ] [--format cu8|cs16|cf32]\n"
     "                              an IQ recording, interleaved I/Q as rtl_sdr writes it, played in\n"
     "                              a loop at RATE samples/s (default 2048000) centred on MHZ (default\n"

@@ -18,6 +18,8 @@ TEST(BackendChoiceTest, StoredLineRoundTrips) {
     BackendChoice sdr;
     sdr.kind = BackendKind::Sdr;
     sdr.index = 3;
+    BackendChoice corrected = sdr;
+    corrected.ppm = -82;
     BackendChoice v4l2;
     v4l2.kind = BackendKind::V4l2;
     v4l2.device = "/dev/radio1";
@@ -32,7 +34,7 @@ TEST(BackendChoiceTest, StoredLineRoundTrips) {
     soapy.ppm = 1000;
     BackendChoice firstSoapy;
     firstSoapy.kind = BackendKind::Soapy;
-    for (const BackendChoice& choice : {BackendChoice{}, iq, sdr, v4l2, rtltcp, soapy, firstSoapy}) {
+    for (const BackendChoice& choice : {BackendChoice{}, iq, sdr, corrected, v4l2, rtltcp, soapy, firstSoapy}) {
         const auto parsed = parseChoiceLine(formatChoiceLine(choice));
         ASSERT_TRUE(std::holds_alternative<BackendChoice>(parsed)) << formatChoiceLine(choice);
         EXPECT_EQ(std::get<BackendChoice>(parsed), choice) << formatChoiceLine(choice);
@@ -40,7 +42,7 @@ TEST(BackendChoiceTest, StoredLineRoundTrips) {
 }
 
 TEST(BackendChoiceTest, MalformedLinesAreRefused) {
-    for (const char* line : {"", "radio", "simulated 1", "sdr x", "sdr 64", "sdr 1 2", "iq 2048000 98000000 cu8",
+    for (const char* line : {"", "radio", "simulated 1", "sdr x", "sdr 64", "sdr 1 2", "sdr 1 ppm", "sdr 1 ppm 1001", "sdr 1 ppm -1001", "sdr 1 ppm 5x", "sdr 1 ppm 5 6", "iq 2048000 98000000 cu8",
                              "iq 2048000 98000000 cu8 relative/path", "iq 100 98000000 cu8 /a",
                              "iq 2048000 98000000 wav /a", "iq 2048000 1 cu8 /a", "v4l2", "v4l2 radio0",
                              "v4l2 /dev/radio0 extra", "iq 2048000 98000000 cu8 /a\tb", "rtltcp 1024000 0",

@@ -49,7 +49,7 @@ TEST_F(TunerBackendConsoleTest, RecordingIsReceivedAndShown) {
     }
     EXPECT_NE(shown.find("back-end: iq " + file.string()), std::string::npos) << shown;
     EXPECT_NE(shown.find("reception: 98.10 MHz, signal 3"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(", stereo"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(", stereo, carrier +0.0 kHz (+0 ppm)"), std::string::npos) << shown;
     EXPECT_NE(shown.find("rds: PI 2F01, PTY 10, PS \"CITY FM\""), std::string::npos) << shown;
     EXPECT_NE(shown.find("radiotext: \"News at the top of every hour\""), std::string::npos) << shown;
     EXPECT_EQ(run("ioctl SEEK 1").exitCode, 0);  // the only station: back round to it
@@ -61,7 +61,9 @@ TEST_F(TunerBackendConsoleTest, RecordingIsReceivedAndShown) {
 TEST_F(TunerBackendConsoleTest, BadChoicesAreRefused) {
     for (const char* args : {"tuner use", "tuner use radio", "tuner use iq", "tuner use iq /no/such/file.cu8",
                              "tuner use sdr x", "tuner use sdr 99", "tuner use v4l2 radio0",
-                             "tuner use simulated extra", "tuner use rtltcp", "tuner use rtltcp pi",
+                             "tuner use simulated extra", "tuner use sdr --ppm", "tuner use sdr 0 --ppm 1001",
+                             "tuner use sdr --ppm -1001", "tuner use sdr --ppm 5x", "tuner use sdr 0 1",
+                             "tuner use rtltcp", "tuner use rtltcp pi",
                              "tuner use rtltcp pi:99999", "tuner use rtltcp pi:1234 500000",
                              "tuner use rtltcp pi:1234 --ppm", "tuner use rtltcp pi:1234 --ppm 1001",
                              "tuner use rtltcp pi:1234 --ppm -5000", "tuner use rtltcp pi:1234 extra",
@@ -79,6 +81,13 @@ TEST_F(TunerBackendConsoleTest, BadChoicesAreRefused) {
     }
     EXPECT_NE(run("tuner use iq '" + file.string() + "'").out.find("2048000 S/s cs16, centre 98.000 MHz"),
               std::string::npos);
+    // A stick's crystal correction, as rtl_fm -p takes it.
+    const auto corrected = run("tuner use sdr 1 --ppm -82");
+    EXPECT_EQ(corrected.exitCode, 0) << corrected.out;
+    EXPECT_NE(corrected.out.find("tuner back-end: sdr 1 (RTL-SDR stick, corrected by -82 ppm)"), std::string::npos)
+        << corrected.out;
+    EXPECT_NE(run("tuner").out.find("corrected by -82 ppm"), std::string::npos);
+    ASSERT_EQ(run("tuner use simulated").exitCode, 0);
 }
 
 // The network and SoapySDR choices as a person types them, and what `tuner` then says
