@@ -2,7 +2,8 @@
 // would through tessaro-phone: through an rtl_tcp server (our test server, in this
 // process, playing a recorded band shifted to the centre the radio's tuner asks for) a
 // seek stops on a station and its name is published; when the server goes away the radio
-// keeps answering (a seek ends, no name) and when it comes back the name returns; through
+// keeps answering (a seek ends, no name) and when it comes back the name returns, all on a
+// stick whose crystal is off by 82 ppm; through
 // a SoapySDR device (our test module) the radio plays the station and shows its name.
 #include "RadioSession.h"
 #include "tests/support/FmBroadcast.h"
@@ -79,7 +80,12 @@ protected:
 
 TEST_F(RadioOnSharedStickTest, ThroughRtlTcpAStationIsNamedAndTheRadioSurvivesTheServerGoingAway) {
     writeAir("seek-step-ms 1\n");
-    tessaro::testing::RtlTcpTestServer server(tessaro::testing::generateBroadcast(band()), 1024000, 98000000, 0.01);
+    // The shared stick's crystal is 82 ppm off and nobody told the radio: it finds the
+    // stations all the same.
+    tessaro::testing::RtlTcpServerPlan plan;
+    plan.crystalPpm = 82;
+    tessaro::testing::RtlTcpTestServer server(tessaro::testing::generateBroadcast(band()), 1024000, 98000000, 0.01,
+                                              plan);
     ASSERT_EQ(phone({"tuner", "use", "rtltcp", server.address()}).code, 0);
     ASSERT_EQ(phone({"reg", "set", "HKLM", kTessaroKey, "Frequency", "9800"}).code, 0);
     ASSERT_TRUE(startRadio());
@@ -87,6 +93,7 @@ TEST_F(RadioOnSharedStickTest, ThroughRtlTcpAStationIsNamedAndTheRadioSurvivesTh
     ASSERT_TRUE(waitForLog("AutoSeekUp() = 9810", 15000)) << debugLog();
     EXPECT_TRUE(waitForName("CITY FM", 10000)) << psName();
     EXPECT_TRUE(waitForTuner("PS \"CITY FM\"", 5000)) << phone({"tuner"}).out;
+    EXPECT_TRUE(waitForTuner("carrier -8.0 kHz (-82 ppm)", 5000)) << phone({"tuner"}).out;
 
     server.stop();
     EXPECT_TRUE(waitForName("", 5000)) << psName();
