@@ -85,6 +85,10 @@ struct Window {
     bool enabled = true;
     std::uint64_t shownSerial = 0;  // when it was last shown (orders the menu bars)
     bool destroying = false;
+    // Other programs see a top-level window once its creation has returned: a window
+    // still inside WM_CREATE (making its menu bars, registering for the phone's state) is
+    // not ready for their messages and writes.
+    bool created = false;
     HBRUSH background = nullptr;
     HICON classIcon = nullptr;
     LONG_PTR userData = 0;

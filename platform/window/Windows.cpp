@@ -77,6 +77,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     RECT rc = clientOf(*w);
     callProc(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
     if (!child) {
+        {
+            std::lock_guard g(lock());
+            w->created = true;
+        }
         ensurePeerListener();
         publishWindows();
     }
