@@ -19,10 +19,11 @@ const std::string kTessaroKey = "System\\State\\Velmora\\Tessaro";
 
 class OtherProgramsTest : public RadioTest {
 protected:
-    // The screen once it shows text (bounded); what it last showed otherwise.
-    std::string waitForScreen(const std::string& text) {
-        std::string shown;
-        for (int i = 0; i < 200 && shown.find(text) == std::string::npos; ++i) shown = screen();
+    // The screen once it shows text, or with gone, once it no longer does (bounded); what
+    // it last showed otherwise.
+    std::string waitForScreen(const std::string& text, bool gone = false) {
+        std::string shown = screen();
+        for (int i = 0; i < 200 && (shown.find(text) == std::string::npos) != gone; ++i) shown = screen();
         return shown;
     }
 };
@@ -32,7 +33,8 @@ TEST_F(OtherProgramsTest, ControlMessagesWhileARefusalBoxIsUpNeverLockTheRadioOu
     ASSERT_EQ(phone({"headset", "out"}).code, 0);
     ASSERT_NE(waitForScreen("Headset removed").find("Headset removed"), std::string::npos);
     ASSERT_EQ(phone({"answer", "ok"}).code, 0);
-    ASSERT_EQ(waitForScreen("Headset removed").find("message box"), std::string::npos);
+    const std::string answered = waitForScreen("message box", true);
+    ASSERT_EQ(answered.find("message box"), std::string::npos) << answered;
 
     // Each 'on' is refused with the headset box, which waits for a person; more consoles
     // at once than the radio has connections.
