@@ -202,7 +202,7 @@ bool serveSend(int fd, HWND h, const MessageFrame& f, std::string& reply) {
 bool isPublished(HWND h) {
     std::lock_guard g(lock());
     WindowPtr w = find(h);
-    return w && !w->parent && w->kind != WindowKind::MenuBar && !w->destroying;
+    return w && !w->parent && w->kind != WindowKind::MenuBar && !w->destroying && !w->creating;
 }
 
 // One request of a peer; false drops the connection without a reply.

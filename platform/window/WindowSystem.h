@@ -100,6 +100,9 @@ struct Window {
     bool enabled = true;
     std::uint64_t shownSerial = 0;  // when it was last shown (orders the menu bars)
     bool destroying = false;
+    // Inside CreateWindowExW until WM_CREATE and WM_SIZE have been handled: other programs
+    // do not see it yet, so a program found is one whose window has been set up.
+    bool creating = false;
     HBRUSH background = nullptr;
     HICON classIcon = nullptr;
     LONG_PTR userData = 0;

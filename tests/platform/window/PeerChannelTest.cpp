@@ -284,10 +284,14 @@ TEST(PeerChannel, ASentMessageHoldsAConnectionNoLongerThanItsSenderWaits) {
     std::uint32_t pid = 0;
     auto ping = peerRequest(me(), peer::kPing, {}, 3000);
     EXPECT_TRUE(ping && peer::unpack(*ping, pid) && pid == me());
-    // Arrived means handled later: all of them, their answers dropped.
-    pump();
+    // Arrived means handled later: all of them, their answers dropped. (A hung-up
+    // sender's message may still be on its way in when the ping is answered.)
     int handled = 0;
-    for (auto& s : take()) handled += s.msg == WM_APP + 7 || s.msg == WM_APP + 8;
+    for (int i = 0; i < 500 && handled < 24 + 16; ++i) {
+        pump();
+        for (auto& s : take()) handled += s.msg == WM_APP + 7 || s.msg == WM_APP + 8;
+        if (handled < 24 + 16) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(handled, 24 + 16);
 }
 
@@ -332,4 +336,32 @@ TEST(PeerChannel, ASenderIsNotHeldByABoxItsMessageOpened) {
     quick.join();
     EXPECT_EQ(out.delivery, SendOutcome::Answered);
     EXPECT_EQ(out.result, 77);
+}
+
+TEST(PeerChannel, AWindowIsListedForOtherProgramsOnlyOnceItIsCreated) {
+    // Another top-level window made while the first is still in WM_CREATE lists the
+    // program's windows again: the first is not among them yet, so a program that finds
+    // it finds it set up.
+    Fixture f;
+    auto listed = [](const wchar_t* title) {
+        for (auto& e : publishedWindows(me()))
+            if (e.title == title) return true;
+        return false;
+    };
+    HWND inner = nullptr;
+    bool listedWhileCreating = true;
+    setReaction([&](HWND, UINT msg, WPARAM, LPARAM lParam, bool&) -> LRESULT {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (msg == WM_CREATE && !inner && cs->lpszName && std::wstring(cs->lpszName) == L"outer") {
+            inner = f.window(L"inner");
+            listedWhileCreating = listed(L"outer");
+        }
+        return 0;
+    });
+    f.window(L"outer");
+    setReaction(nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(listed(L"inner"));
+    EXPECT_FALSE(listedWhileCreating);
+    EXPECT_TRUE(listed(L"outer"));
 }
