@@ -30,6 +30,8 @@ protected:
 
 TEST_F(OtherProgramsTest, ControlMessagesWhileARefusalBoxIsUpNeverLockTheRadioOut) {
     ASSERT_TRUE(startRadio());
+    // The start-up's own headset check has passed: pulling it now is the person's doing.
+    ASSERT_TRUE(waitForLog("InitInstance() g_TessaroSettings.SetEarjackStatus() = 1"));
     ASSERT_EQ(phone({"headset", "out"}).code, 0);
     ASSERT_NE(waitForScreen("Headset removed").find("Headset removed"), std::string::npos);
     ASSERT_EQ(phone({"answer", "ok"}).code, 0);
@@ -58,7 +60,8 @@ TEST_F(OtherProgramsTest, ControlMessagesWhileARefusalBoxIsUpNeverLockTheRadioOu
 
 TEST_F(OtherProgramsTest, OnlyTheControlMessagesComeInFromOtherPrograms) {
     ASSERT_TRUE(startRadio());
-    ASSERT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
+    e2e::Run on = phone({"reg", "get", "HKLM", kTessaroKey, "RadioOn"});
+    ASSERT_NE(on.out.find("= 1 "), std::string::npos) << on.code << "\n" << on.out << "\n" << on.err;
     tessaro::device::setFolder(deviceFolder());
     HWND radio = FindWindowW(L"FM Radio", nullptr);
     ASSERT_NE(radio, nullptr);
