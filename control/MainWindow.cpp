@@ -130,6 +130,7 @@ void OnDestroy(HWND) {
 LRESULT CALLBACK WndMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
+        AllowControlMessages(hwnd);
         OnCreate(hwnd);
         return 0;
     case WM_DESTROY:

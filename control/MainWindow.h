@@ -13,5 +13,7 @@ int OnCreate(HWND hwnd);
 void OnDestroy(HWND hwnd);
 
 // The private messages and the warning box the program posts itself.
+// Names the messages other programs may post or send to the main window.
+void AllowControlMessages(HWND hwnd);
 void OnTessaroMessage(HWND hwnd, UINT message);
 void OnChangeEarjack(HWND hwnd, WPARAM wParam);

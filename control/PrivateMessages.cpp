@@ -22,6 +22,14 @@ HWND WithOwnedWindows(HWND hwnd) { return reinterpret_cast<HWND>(reinterpret_cas
 
 }  // namespace
 
+void AllowControlMessages(HWND hwnd) {
+    // Other programs control the radio with these and may close it; every other message,
+    // the requests the radio's own threads post itself among them, stays inside it.
+    static const UINT kFromOtherPrograms[] = {WM_TESSARO_ON, WM_TESSARO_OFF, WM_TESSARO_SEEKUP, WM_TESSARO_SEEKDOWN,
+                                              WM_CHANGE_EARJACK, WM_CLOSE, WM_COMMAND};
+    for (UINT message : kFromOtherPrograms) ChangeWindowMessageFilterEx(hwnd, message, MSGFLT_ALLOW, nullptr);
+}
+
 void OnTessaroMessage(HWND hwnd, UINT message) {
     const BOOL bRadioOn = g_TessaroDrvInterface.IsRadioOn();
     switch (message) {

@@ -18,6 +18,8 @@
 #include "ui/support/SoftKey.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 DWORD GetVolumeLevel(float fVolume, float fSystemVolume, BOOL bLiftFaint) {
     const float p = fVolume * fSystemVolume;
@@ -62,6 +64,22 @@ void InitRadio() {
 
 namespace {
 
+// The refusals on screen, one bit per string id. While a refusal's box waits for an
+// answer, its modal loop serves every further request (a message from another program, a
+// tap), and the same refusal would open box upon box: it is shown once, and asking again
+// while it is up does nothing more.
+std::atomic<std::uint64_t> g_qwRefusalsShown{0};
+
+void ShowRefusalBox(UINT nText) {
+    const std::uint64_t qwBit = std::uint64_t{1} << (nText % 64);
+    if (g_qwRefusalsShown.fetch_or(qwBit) & qwBit) {
+        AppLog(L"TessaroOnOff() warning %d is already on screen", nText);
+        return;
+    }
+    ShowWarningBox(g_hMainWnd, nText);
+    g_qwRefusalsShown.fetch_and(~qwBit);
+}
+
 void SetScanSoftkey(BOOL bEnable) {
     EnableSoftkey(g_hMainMenuBar, ID_MENU_SCAN, bEnable);
     EnableSoftkey(g_hMenuBar, ID_MENU_SCAN, bEnable);
@@ -87,13 +105,13 @@ void PowerOn() {
     if (FAILED(hr)) {
         AppLog(L"RegistryTVOUT() RegistryGetDWORD() FAILED hr = 0x%lx", static_cast<unsigned long>(hr));
     } else if (dwTvOut != 0) {
-        ShowWarningBox(g_hMainWnd, 53);
+        ShowRefusalBox(53);
         return;
     }
     DWORD dwCamera = 0;
     if (FAILED(RegistryGetDWORD(HKEY_CURRENT_USER, L"Software\\Velmora\\Camera", L"Run", &dwCamera))) dwCamera = 0;
     if (g_TessaroSettings.GetEarjackConnected() == 0) {
-        ShowWarningBox(g_hMainWnd, 6);
+        ShowRefusalBox(6);
         return;
     }
     if (dwCamera != 0) {

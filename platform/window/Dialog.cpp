@@ -64,6 +64,9 @@ INT_PTR runModalLoop(HWND dlg) {
         std::lock_guard g(lock());
         ++q->modalDepth;
     }
+    // Nobody can say how long a person takes to answer: another program that sent the
+    // message this box answers is not kept waiting for it.
+    releaseWaitingPeers();
     INT_PTR result = 0;
     for (;;) {
         {

@@ -39,10 +39,7 @@ struct QueueHolder {
             // called any more: nobody is left to run them).
             for (HWND h : orphans) eraseWindowLocked(h);
         }
-        for (auto& sm : pending) {
-            sm->done = true;
-            sm->sender->signal();
-        }
+        for (auto& sm : pending) finishSent(*sm);
         if (!orphans.empty()) {
             publishWindows();
             notifyScreen();
@@ -54,6 +51,9 @@ struct QueueHolder {
 };
 
 thread_local QueueHolder t_holder;
+// The sent messages this thread is handling, innermost last (a procedure that serves more
+// of them while it waits nests them).
+thread_local std::vector<SentMessage*> t_serving;
 
 bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
     if (filter && normalise(m.hwnd) != normalise(filter)) return false;
@@ -93,6 +93,44 @@ LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
+void finishSent(SentMessage& sm) {
+    sm.done = true;
+    if (sm.wakePeer) sm.wakePeer();
+    else if (sm.sender) sm.sender->signal();
+}
+
+void releaseWaitingPeers() {
+    for (SentMessage* sm : t_serving)
+        if (sm->wakePeer && !sm->waitsOnPerson.exchange(true)) sm->wakePeer();
+}
+
+std::shared_ptr<SentMessage> queueFromOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                                   std::function<void()> wakePeer) {
+    auto sm = std::make_shared<SentMessage>();
+    sm->message = msg;
+    sm->wParam = wParam;
+    sm->lParam = lParam;
+    sm->wakePeer = std::move(wakePeer);
+    std::shared_ptr<ThreadQueue> target;
+    bool direct = false;
+    {
+        std::lock_guard g(lock());
+        WindowPtr w = find(hwnd);
+        if (!w || !w->queue->alive) return nullptr;
+        sm->hwnd = w->handle;
+        target = w->queue;
+        direct = w->threadSafeProc;
+        if (!direct) target->sent.push_back(sm);
+    }
+    if (direct) {
+        sm->result = callProc(sm->hwnd, msg, wParam, lParam);
+        finishSent(*sm);
+    } else {
+        target->signal();
+    }
+    return sm;
+}
+
 bool serveSentMessages(ThreadQueue& q) {
     bool served = false;
     for (;;) {
@@ -103,9 +141,10 @@ bool serveSentMessages(ThreadQueue& q) {
             sm = q.sent.front();
             q.sent.pop_front();
         }
+        t_serving.push_back(sm.get());
         sm->result = callProc(sm->hwnd, sm->message, sm->wParam, sm->lParam);
-        sm->done = true;
-        sm->sender->signal();
+        t_serving.pop_back();
+        finishSent(*sm);
         served = true;
     }
 }

@@ -4,17 +4,21 @@
 #include "platform/window/ProgramLife.h"
 
 #include "platform/base/DeviceFolder.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/WindowSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <chrono>
 #include <cerrno>
+#include <cwchar>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -29,7 +33,10 @@ std::mutex g_handlerMutex;
 PeerRequestHandler g_handler;
 // Connections being served. At the limit the listener stops accepting: the next peers
 // wait in the socket's backlog and are answered when a slot frees (an idle peer is cut
-// off at its frame deadline), instead of being turned away as if nobody were here.
+// off at its frame deadline, a sent message at its sender's bound), instead of being
+// turned away as if nobody were here. Only when no slot has freed for longer than any
+// connection may hold one is something stuck: peers are then turned away at once until
+// one frees, so the listener itself never waits for ever.
 // Never destroyed: detached connection threads may still use it while the process ends.
 struct ConnectionSlots {
     std::mutex mutex;
@@ -41,6 +48,8 @@ ConnectionSlots& slots() {
     return *instance;
 }
 constexpr int kMaxConnections = 16;
+constexpr int kFrameDeadlineMs = 2000;
+constexpr auto kLongestHold = std::chrono::milliseconds(kFrameDeadlineMs + kLongestSendMs + 5000);
 
 // The address of run/<pid>.sock. A socket path has room for 107 bytes; a device folder
 // deep enough to pass that is reached through this process's handle on run/
@@ -128,21 +137,76 @@ bool readFrame(int fd, std::uint32_t limit, int timeoutMs, std::uint16_t& kind, 
     return true;
 }
 
-bool samePeerUser(int fd) {
+bool samePeerUser(int fd, pid_t* pid = nullptr) {
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    if (pid) *pid = cred.pid;
     return cred.uid == ::geteuid();
+}
+
+std::wstring hex(std::uint64_t v) {
+    wchar_t buf[24];
+    std::swprintf(buf, 24, L"0x%llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+void noteRefused(const MessageFrame& f, pid_t from, const wchar_t* why) {
+    OutputDebugStringW((L"[WINDOW] message " + hex(f.message) + L" from program " + std::to_wstring(from) +
+                        L" to window " + hex(f.hwnd) + L" refused: " + why + L"\r\n")
+                           .c_str());
+}
+
+// A message another program sent: answered with the procedure's result if that comes
+// within the sender's bound, else as arrived (it stays queued, or its box stays up, and
+// its result is dropped). False when the sender has gone meanwhile: no reply.
+bool serveSend(int fd, HWND h, const MessageFrame& f, std::string& reply) {
+    struct Wake {
+        int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ~Wake() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    auto wake = std::make_shared<Wake>();
+    std::shared_ptr<SentMessage> sm;
+    if (wake->fd >= 0)
+        sm = queueFromOtherProgram(h, f.message, f.wParam, static_cast<LPARAM>(f.lParam), [wake] {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] ssize_t r = ::write(wake->fd, &one, sizeof one);
+        });
+    if (!sm) {
+        reply = pack(std::int64_t{0}) + pack(static_cast<std::uint32_t>(kRefused));
+        return true;
+    }
+    const std::uint32_t bound = f.waitMs == 0 ? kDefaultSendMs : std::min(f.waitMs, kLongestSendMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(bound);
+    while (!sm->done && !sm->waitsOnPerson) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd p[2] = {{fd, POLLIN | POLLRDHUP, 0}, {wake->fd, POLLIN, 0}};
+        const int r = ::poll(p, 2, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) break;
+        // The sender hung up (or said more than its one frame): nobody is left to answer.
+        if (p[0].revents) return false;
+        if (p[1].revents) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] ssize_t got = ::read(wake->fd, &count, sizeof count);
+        }
+    }
+    if (sm->done) reply = pack(static_cast<std::int64_t>(sm->result)) + pack(static_cast<std::uint32_t>(kOk));
+    else reply = pack(std::int64_t{0}) + pack(static_cast<std::uint32_t>(kDelivered));
+    return true;
 }
 
 bool isPublished(HWND h) {
     std::lock_guard g(lock());
     WindowPtr w = find(h);
-    return w && !w->parent && w->kind != WindowKind::MenuBar && !w->destroying;
+    return w && !w->parent && w->kind != WindowKind::MenuBar && !w->destroying && !w->creating;
 }
 
 // One request of a peer; false drops the connection without a reply.
-bool serve(std::uint16_t kind, const std::string& payload, std::string& reply) {
+bool serve(int fd, pid_t from, std::uint16_t kind, const std::string& payload, std::string& reply) {
     switch (kind) {
     case kPing: {
         if (!payload.empty()) return false;
@@ -154,18 +218,17 @@ bool serve(std::uint16_t kind, const std::string& payload, std::string& reply) {
         MessageFrame f{};
         if (payload.size() != sizeof f || !unpack(payload, f)) return false;
         HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(f.hwnd));
-        bool allowed = isLocal(h) && isPublished(h) && allowsRemoteMessage(f.message);
+        bool allowed = isLocal(h) && isPublished(h);
+        if (allowed && !allowsRemoteMessage(h, f.message)) {
+            noteRefused(f, from, L"the window does not take it from other programs");
+            allowed = false;
+        }
+        if (kind == kSend && allowed) return serveSend(fd, h, f, reply);
         if (kind == kPost) {
             std::uint32_t status = allowed && PostMessageW(h, f.message, f.wParam, static_cast<LPARAM>(f.lParam)) ? kOk : kRefused;
             reply = pack(status);
         } else {
-            std::int64_t result = 0;
-            std::uint32_t status = kRefused;
-            if (allowed) {
-                result = SendMessageW(h, f.message, f.wParam, static_cast<LPARAM>(f.lParam));
-                status = kOk;
-            }
-            reply = pack(result) + pack(status);
+            reply = pack(std::int64_t{0}) + pack(static_cast<std::uint32_t>(kRefused));
         }
         return true;
     }
@@ -206,11 +269,12 @@ bool serve(std::uint16_t kind, const std::string& payload, std::string& reply) {
 }
 
 void serveConnection(int fd) {
-    if (samePeerUser(fd)) {
+    pid_t from = 0;
+    if (samePeerUser(fd, &from)) {
         std::uint16_t kind = 0;
         std::string payload;
         std::string reply;
-        if (readFrame(fd, kMaxRequest, 2000, kind, payload) && serve(kind, payload, reply))
+        if (readFrame(fd, kMaxRequest, kFrameDeadlineMs, kind, payload) && serve(fd, from, kind, payload, reply))
             writeFrame(fd, static_cast<std::uint16_t>(kind | kReplyBit), reply);
     }
     ::close(fd);
@@ -238,13 +302,6 @@ void setPeerRequestHandler(PeerRequestHandler handler) {
     g_handler = std::move(handler);
 }
 
-bool allowsRemoteMessage(UINT msg) {
-    // Nothing whose parameters are pointers: another program's numbers are never
-    // dereferenced here.
-    if (msg >= WM_APP && msg <= 0xBFFF) return true;
-    return msg == WM_NULL || msg == WM_CLOSE || msg == WM_DESTROY || msg == WM_COMMAND;
-}
-
 void ensurePeerListener() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -267,12 +324,24 @@ void ensurePeerListener() {
         std::atexit(removeOwnSocket);
         std::at_quick_exit(removeOwnSocket);
         std::thread([fd] {
+            bool stuck = false;
             for (;;) {
+                bool free;
                 {
                     std::unique_lock g(slots().mutex);
-                    slots().freed.wait(g, [] { return slots().used < kMaxConnections; });
-                    ++slots().used;
+                    free = slots().freed.wait_for(g, stuck ? std::chrono::milliseconds(0) : kLongestHold,
+                                                  [] { return slots().used < kMaxConnections; });
+                    if (free) ++slots().used;
                 }
+                if (!free) {
+                    if (!stuck) OutputDebugStringW(L"[WINDOW] every connection is stuck: peers are turned away until one ends\r\n");
+                    stuck = true;
+                    int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (c >= 0) ::close(c);
+                    else if (errno != EINTR && errno != ECONNABORTED) ::usleep(10000);
+                    continue;
+                }
+                stuck = false;
                 int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (c < 0) {
                     {
@@ -321,15 +390,23 @@ bool remotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return reply && unpack(*reply, status) && status == kOk;
 }
 
-LRESULT remoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    MessageFrame f{reinterpret_cast<std::uintptr_t>(normalise(hwnd)), msg, 0, wParam, lParam};
-    auto reply = peerRequest(processOf(hwnd), kSend, pack(f), 10000);
+SendOutcome sendToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs) {
+    const std::uint32_t wait = std::clamp<std::uint32_t>(timeoutMs, 1, kLongestSendMs);
+    MessageFrame f{reinterpret_cast<std::uintptr_t>(normalise(hwnd)), msg, wait, wParam, lParam};
+    auto reply = peerRequest(processOf(hwnd), kSend, pack(f), wait + kReplySlackMs);
     std::int64_t result = 0;
-    if (!reply || !unpack(*reply, result)) {
-        SetLastError(1400);
-        return 0;
-    }
-    return static_cast<LRESULT>(result);
+    std::uint32_t status = kRefused;
+    if (!reply || !unpack(*reply, result) || !unpack(*reply, status, sizeof result)) return {SendOutcome::NotAnswered, 0};
+    if (status == kOk) return {SendOutcome::Answered, static_cast<LRESULT>(result)};
+    if (status == kDelivered) return {SendOutcome::Arrived, 0};
+    return {SendOutcome::Refused, 0};
+}
+
+LRESULT remoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const SendOutcome out = sendToOtherProgram(hwnd, msg, wParam, lParam, kDefaultSendMs);
+    if (out.delivery == SendOutcome::Answered) return out.result;
+    SetLastError(out.delivery == SendOutcome::Arrived ? ERROR_TIMEOUT : 1400);
+    return 0;
 }
 
 bool requestRemoteForeground(HWND hwnd, bool withOwned) {

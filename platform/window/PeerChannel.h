@@ -18,6 +18,15 @@ namespace tessaro::window {
 std::optional<std::string> peerRequest(DWORD pid, std::uint16_t kind, const std::string& payload,
                                        DWORD timeoutMs = 5000);
 
+// A window message sent to another program's window, waiting at most timeoutMs (at most
+// 30 s) for the answer. Arrived: the program has it but has not answered in time, or its
+// procedure is waiting for a person (a message box, a dialog); its result is dropped.
+struct SendOutcome {
+    enum Delivery { NotAnswered, Refused, Answered, Arrived } delivery;
+    LRESULT result;
+};
+SendOutcome sendToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs);
+
 // The programs with a live socket (stale entries of crashed programs are removed).
 std::vector<DWORD> runningPrograms();
 

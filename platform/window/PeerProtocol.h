@@ -17,7 +17,8 @@ constexpr std::uint32_t kMaxReply = 1u << 20;
 enum Kind : std::uint16_t {
     kPing = 1,        // reply: u32 pid
     kPost = 2,        // MessageFrame; reply: u32 status
-    kSend = 3,        // MessageFrame; reply: i64 result, u32 status
+    kSend = 3,        // MessageFrame; reply: i64 result, u32 status (kOk: answered, the result
+                      // is the procedure's; kDelivered: it arrived and is not answered yet)
     kDeactivate = 4,  // another program took the foreground
     kForeground = 5,  // u64 hwnd, u32 with owned windows; reply: u32 status
     kReactivate = 6,  // the program in front has ended: this one is in front again
@@ -43,7 +44,7 @@ static_assert(sizeof(Header) == 12);
 struct MessageFrame {
     std::uint64_t hwnd;
     std::uint32_t message;
-    std::uint32_t reserved;
+    std::uint32_t waitMs;  // kSend: how long the sender waits for the reply (0: 10 s)
     std::uint64_t wParam;
     std::int64_t lParam;
 };
@@ -60,7 +61,13 @@ struct InputFrame {
 static_assert(sizeof(InputFrame) == 16);
 
 // Status words of replies.
-enum Status : std::uint32_t { kRefused = 0, kOk = 1, kNoWindow = 2, kBadInput = 3 };
+enum Status : std::uint32_t { kRefused = 0, kOk = 1, kNoWindow = 2, kBadInput = 3, kDelivered = 4 };
+
+// The longest a sent message keeps a connection of the program it was sent to, whatever
+// its sender asks; and the sender's wait for the reply beyond the time it gave.
+constexpr std::uint32_t kLongestSendMs = 30000;
+constexpr std::uint32_t kDefaultSendMs = 10000;
+constexpr std::uint32_t kReplySlackMs = 1000;
 
 template <typename T>
 std::string pack(const T& value) {

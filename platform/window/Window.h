@@ -56,6 +56,15 @@ BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessageW(const MSG* lpMsg);
 void PostQuitMessage(int nExitCode);
 BOOL WaitMessage();
+// Which messages other programs may post or send to a window of this program. A window
+// that allows any takes from them only those it allows (and WM_NULL); MSGFLT_RESET gives
+// it the platform's rule back (the WM_APP range, WM_NULL, WM_CLOSE, WM_DESTROY,
+// WM_COMMAND). A message whose parameters are pointers never comes from another program.
+// The last parameter must be null here.
+#define MSGFLT_RESET 0
+#define MSGFLT_ALLOW 1
+#define MSGFLT_DISALLOW 2
+BOOL ChangeWindowMessageFilterEx(HWND hWnd, UINT message, DWORD action, void* pChangeFilterStruct);
 
 // Painting.
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);

@@ -31,7 +31,22 @@ struct SentMessage {
     LRESULT result = 0;
     std::atomic<bool> done{false};
     std::shared_ptr<ThreadQueue> sender;
+    // A message another program sent: the peer thread that waits for it is woken through
+    // this instead of a queue, when it is answered and when its procedure opens a modal
+    // loop (from then on a person decides how long it takes, so the sender is told it
+    // arrived instead of being held).
+    std::function<void()> wakePeer;
+    std::atomic<bool> waitsOnPerson{false};
 };
+// Marks a sent message answered and wakes whoever waits for it.
+void finishSent(SentMessage& sm);
+// Queues a message another program sent to a window of this program; wakePeer is called
+// as above. Null when the window or its thread has gone.
+std::shared_ptr<SentMessage> queueFromOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                                   std::function<void()> wakePeer);
+// A modal loop starts on this thread: the senders of the other programs' messages it is
+// handling are told theirs arrived.
+void releaseWaitingPeers();
 
 struct Timer {
     HWND hwnd = nullptr;
@@ -85,10 +100,9 @@ struct Window {
     bool enabled = true;
     std::uint64_t shownSerial = 0;  // when it was last shown (orders the menu bars)
     bool destroying = false;
-    // Other programs see a top-level window once its creation has returned: a window
-    // still inside WM_CREATE (making its menu bars, registering for the phone's state) is
-    // not ready for their messages and writes.
-    bool created = false;
+    // Inside CreateWindowExW until WM_CREATE and WM_SIZE have been handled: other programs
+    // do not see it yet, so a program found is one whose window has been set up.
+    bool creating = false;
     HBRUSH background = nullptr;
     HICON classIcon = nullptr;
     LONG_PTR userData = 0;
@@ -115,6 +129,10 @@ struct Window {
     // Serialises one window's procedure calls that arrive on other threads directly
     // (the shell's thread-safe menu-bar windows).
     bool threadSafeProc = false;
+    // The messages other programs may post or send to it, once it has named any
+    // (ChangeWindowMessageFilterEx); without a list the platform's own rule applies.
+    bool remoteFiltered = false;
+    std::vector<UINT> remoteAllowed;
 };
 
 using WindowPtr = std::shared_ptr<Window>;
@@ -228,9 +246,10 @@ void setPeerRequestHandler(PeerRequestHandler handler);
 // Starts this program's listening socket (done on the first top-level window).
 void ensurePeerListener();
 
-// Which window messages another program may send or post: the WM_APP range and a few
-// that carry no pointers.
-bool allowsRemoteMessage(UINT msg);
+// Which window messages another program may send or post to a window of this program:
+// the WM_APP range and a few that carry no pointers, narrowed to the window's own list
+// when it has one (WM_NULL always gets through).
+bool allowsRemoteMessage(HWND hwnd, UINT msg);
 
 // Current pen/key state for GetKeyState.
 void setKeyDown(int vk, bool down);

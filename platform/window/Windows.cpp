@@ -42,6 +42,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->background = cls.hbrBackground;
     w->classIcon = cls.hIcon;
     w->queue = currentQueue();
+    w->creating = true;
     bool child = (style & WS_CHILD) != 0;
     if (child) {
         w->parent = normalise(parent);
@@ -76,11 +77,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (!IsWindow(h)) return nullptr;
     RECT rc = clientOf(*w);
     callProc(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
+    {
+        std::lock_guard g(lock());
+        w->creating = false;
+    }
     if (!child) {
-        {
-            std::lock_guard g(lock());
-            w->created = true;
-        }
         ensurePeerListener();
         publishWindows();
     }

@@ -27,11 +27,16 @@ std::string hex(std::uintptr_t v) {
     return buf;
 }
 
+// How long `send` waits for the radio to finish handling a message it has received.
+constexpr DWORD kSendWaitMs = 5000;
+
 PhoneCommand send({"send", "send on|off|seekup|seekdown|close",
     "Sends a control message to the radio's window (class \"FM Radio\") and waits for it to be\n"
     "handled: on WM_TESSARO_ON (0x8066), off WM_TESSARO_OFF (0x8067), seekup WM_TESSARO_SEEKUP\n"
     "(0x8068), seekdown WM_TESSARO_SEEKDOWN (0x8069), close WM_CLOSE (0x0010, posted).\n"
-    "Fails when the radio is not running.",
+    "When handling it opens a message box, or takes longer than 5 s, the command succeeds as\n"
+    "soon as the radio has the message and says so; it never waits for a person to answer.\n"
+    "Fails when the radio is not running, refuses the message or does not take it.",
     [](const Args& args) {
         expectArgs(args, 1, 1, "send on|off|seekup|seekdown|close");
         struct Name {
@@ -51,9 +56,14 @@ PhoneCommand send({"send", "send on|off|seekup|seekdown|close",
         if (n->msg == WM_CLOSE) {
             if (!PostMessageW(radio, WM_CLOSE, 0, 0)) throw CommandFailed{"the radio's window did not take WM_CLOSE"};
         } else {
-            SetLastError(0);
-            SendMessageW(radio, n->msg, 0, 0);
-            if (GetLastError() != 0) throw CommandFailed{"the radio's window did not answer"};
+            const window::SendOutcome out = window::sendToOtherProgram(radio, n->msg, 0, 0, kSendWaitMs);
+            if (out.delivery == window::SendOutcome::Refused) throw CommandFailed{"the radio's window refused the message"};
+            if (out.delivery == window::SendOutcome::NotAnswered) throw CommandFailed{"the radio's window did not take the message"};
+            if (out.delivery == window::SendOutcome::Arrived) {
+                std::printf("sent %s to window %s (the radio has it and has not finished: a box or dialog may wait for an answer)\n",
+                            n->name, hex(reinterpret_cast<std::uintptr_t>(radio)).c_str());
+                return 0;
+            }
         }
         std::printf("sent %s to window %s\n", n->name, hex(reinterpret_cast<std::uintptr_t>(radio)).c_str());
         return 0;

@@ -204,3 +204,164 @@ TEST(PeerChannel, APeerOfAnotherUserIsTurnedAway) {
     if (verdict == 'c') GTEST_SKIP() << "another user cannot reach the socket at all";
     EXPECT_EQ(verdict, 'd') << "the other user's ping was answered";
 }
+
+namespace {
+
+std::string debugLog() {
+    std::ifstream in(tessaro::device::folder() / "debug.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+peer::MessageFrame messageTo(HWND h, UINT msg, std::uint32_t waitMs = 0) {
+    return peer::MessageFrame{reinterpret_cast<std::uintptr_t>(h), msg, waitMs, 0, 0x5EED};
+}
+
+}  // namespace
+
+TEST(PeerChannel, AWindowTakesFromOtherProgramsOnlyWhatItNames) {
+    Fixture f;
+    HWND h = f.window(L"named");
+    pump();
+    for (UINT allowed : {WM_APP + 0x66, WM_COMMAND + 0, WM_SETTEXT + 0})
+        ASSERT_TRUE(ChangeWindowMessageFilterEx(h, allowed, MSGFLT_ALLOW, nullptr));
+    clear();
+    struct Case {
+        UINT msg;
+        bool delivered;
+    };
+    // Named, not named, internal (below WM_APP), named but carrying a pointer, always
+    // taken, and standard but not named.
+    for (Case c : {Case{WM_APP + 0x66, true}, Case{WM_APP + 0x67, false}, Case{WM_USER + 0x1A0, false},
+                   Case{WM_SETTEXT + 0, false}, Case{WM_NULL + 0, true}, Case{WM_DESTROY + 0, false},
+                   Case{WM_COMMAND + 0, true}}) {
+        EXPECT_EQ(statusOf(peerRequest(me(), peer::kPost, peer::pack(messageTo(h, c.msg)))),
+                  c.delivered ? peer::kOk : peer::kRefused)
+            << std::hex << c.msg;
+        pump();
+        bool got = false;
+        for (auto& s : take())
+            if (s.msg == c.msg && s.lParam == 0x5EED) got = true;
+        EXPECT_EQ(got, c.delivered) << std::hex << c.msg;
+    }
+    // A send of a message it does not name is refused without reaching it, and noted.
+    EXPECT_EQ(statusOf(peerRequest(me(), peer::kSend, peer::pack(messageTo(h, WM_USER + 0x1A0))), 8), peer::kRefused);
+    EXPECT_NE(debugLog().find("[WINDOW] message 0x5a0 from program " + std::to_string(me())), std::string::npos);
+    // Withdrawn, and the platform's own rule back.
+    ASSERT_TRUE(ChangeWindowMessageFilterEx(h, WM_APP + 0x66, MSGFLT_DISALLOW, nullptr));
+    EXPECT_EQ(statusOf(peerRequest(me(), peer::kPost, peer::pack(messageTo(h, WM_APP + 0x66)))), peer::kRefused);
+    ASSERT_TRUE(ChangeWindowMessageFilterEx(h, 0, MSGFLT_RESET, nullptr));
+    EXPECT_EQ(statusOf(peerRequest(me(), peer::kPost, peer::pack(messageTo(h, WM_APP + 0x67)))), peer::kOk);
+    EXPECT_FALSE(ChangeWindowMessageFilterEx(reinterpret_cast<HWND>(0x10), WM_APP, MSGFLT_ALLOW, nullptr));
+    pump();
+}
+
+TEST(PeerChannel, ASentMessageHoldsAConnectionNoLongerThanItsSenderWaits) {
+    // The window's thread does not get to its messages (busy, or in a box): every sender
+    // hears within its own time that its message arrived, more of them than there are
+    // connections, and the program goes on answering.
+    Fixture f;
+    HWND h = f.window(L"busy sender");
+    pump();
+    clear();
+    std::atomic<int> arrived{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 24; ++i)
+        senders.emplace_back([&] {
+            auto reply = peerRequest(me(), peer::kSend, peer::pack(messageTo(h, WM_APP + 7, 300)), 5000);
+            if (statusOf(reply, 8) == peer::kDelivered) ++arrived;
+        });
+    for (auto& s : senders) s.join();
+    EXPECT_EQ(arrived.load(), 24);
+    // Senders that hang up at once free their connections at once, though they asked
+    // for 30 s each.
+    for (int i = 0; i < 16; ++i) {
+        int fd = connectTo(ownSocket());
+        ASSERT_GE(fd, 0);
+        const std::string bytes = frame(peer::kSend, peer::pack(messageTo(h, WM_APP + 8, 30000)), 32);
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ::close(fd);
+    }
+    std::uint32_t pid = 0;
+    auto ping = peerRequest(me(), peer::kPing, {}, 3000);
+    EXPECT_TRUE(ping && peer::unpack(*ping, pid) && pid == me());
+    // Arrived means handled later: all of them, their answers dropped. (A hung-up
+    // sender's message may still be on its way in when the ping is answered.)
+    int handled = 0;
+    for (int i = 0; i < 500 && handled < 24 + 16; ++i) {
+        pump();
+        for (auto& s : take()) handled += s.msg == WM_APP + 7 || s.msg == WM_APP + 8;
+        if (handled < 24 + 16) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(handled, 24 + 16);
+}
+
+TEST(PeerChannel, ASenderIsNotHeldByABoxItsMessageOpened) {
+    Fixture f;
+    HWND h = f.window(L"asks");
+    pump();
+    setReaction([&](HWND w, UINT msg, WPARAM, LPARAM, bool& handled) -> LRESULT {
+        if (w != h || msg != WM_APP + 9) return 0;
+        handled = true;
+        return MessageBoxW(h, L"Headset not connected.", L"Asks", MB_OK);
+    });
+    std::atomic<std::uint32_t> status{99};
+    std::thread sender([&] {
+        status = statusOf(peerRequest(me(), peer::kSend, peer::pack(messageTo(h, WM_APP + 9, 30000)), 31000), 8);
+        // Only now is the box answered: the sender heard before anyone did.
+        HWND box = FindWindowW(L"Dialog", L"Asks");
+        if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    // Serves the send: the box's loop runs here until the sender has answered it.
+    while (status == 99) {
+        pump();
+        std::this_thread::yield();
+    }
+    sender.join();
+    EXPECT_EQ(status.load(), peer::kDelivered);
+    // A send that is answered in time still carries the procedure's result.
+    setReaction([&](HWND w, UINT msg, WPARAM, LPARAM, bool& handled) -> LRESULT {
+        handled = w == h && msg == WM_APP + 10;
+        return handled ? 77 : 0;
+    });
+    std::atomic<bool> done{false};
+    SendOutcome out{SendOutcome::NotAnswered, 0};
+    std::thread quick([&] {
+        out = sendToOtherProgram(h, WM_APP + 10, 0, 0, 5000);
+        done = true;
+    });
+    while (!done) {
+        pump();
+        std::this_thread::yield();
+    }
+    quick.join();
+    EXPECT_EQ(out.delivery, SendOutcome::Answered);
+    EXPECT_EQ(out.result, 77);
+}
+
+TEST(PeerChannel, AWindowIsListedForOtherProgramsOnlyOnceItIsCreated) {
+    // Another top-level window made while the first is still in WM_CREATE lists the
+    // program's windows again: the first is not among them yet, so a program that finds
+    // it finds it set up.
+    Fixture f;
+    auto listed = [](const wchar_t* title) {
+        for (auto& e : publishedWindows(me()))
+            if (e.title == title) return true;
+        return false;
+    };
+    HWND inner = nullptr;
+    bool listedWhileCreating = true;
+    setReaction([&](HWND, UINT msg, WPARAM, LPARAM lParam, bool&) -> LRESULT {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (msg == WM_CREATE && !inner && cs->lpszName && std::wstring(cs->lpszName) == L"outer") {
+            inner = f.window(L"inner");
+            listedWhileCreating = listed(L"outer");
+        }
+        return 0;
+    });
+    f.window(L"outer");
+    setReaction(nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(listed(L"inner"));
+    EXPECT_FALSE(listedWhileCreating);
+    EXPECT_TRUE(listed(L"outer"));
+}
