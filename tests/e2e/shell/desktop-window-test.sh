@@ -35,10 +35,14 @@ wait_until() {
 }
 window_of() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
-on_screen() {
+lies_on_screen() {
     geometry "$1"
-    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] && [ $((Y + HEIGHT)) -le 768 ] ||
-        fail "window at ${X},${Y} ${WIDTH}x${HEIGHT} is not wholly on the 1366x768 screen"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] && [ $((Y + HEIGHT)) -le 768 ]
+}
+# The window's move and resize reach the X server as two requests: waits for both.
+on_screen() {
+    for _ in $(seq 200); do lies_on_screen "$1" && return 0; sleep 0.05; done
+    fail "window at ${X},${Y} ${WIDTH}x${HEIGHT} is not wholly on the 1366x768 screen"
 }
 is_landscape() { geometry "$1"; [ "$WIDTH" -gt "$HEIGHT" ]; }
 is_portrait() { geometry "$1"; [ "$HEIGHT" -gt "$WIDTH" ]; }
