@@ -49,9 +49,9 @@ double openingScale(const Desk& d) {
                                   : kMaxScale;
         scale = std::max(kMinScale, std::min(*remembered, most));
     }
-    if (known && scale < 1)
-        std::fprintf(stderr, "tessaro: the display's usable area (%dx%d) is smaller than the phone's 240x400 screen; "
-                     "the window opens at scale %.2f\n", d.usable.w, d.usable.h, scale);
+    if (known && fit < 1)
+        std::fprintf(stderr, "tessaro: the display's usable area (%dx%d) has no room for the phone's 240x400 screen "
+                     "either way round; the window opens at scale %.2f\n", d.usable.w, d.usable.h, scale);
     return scale;
 }
 

@@ -97,6 +97,15 @@ wait_until reg_is RadioOn 1
 click_phone "$wid" 376 184 400 240
 wait_until reg_is RadioOn 0
 
+echo "--- a window of one pixel or of a huge size: the radio goes on, the pen after it maps again"
+xdotool windowsize "$wid" 1 1   # no window manager here to refuse it
+wait_until has_size "$wid" 1 1
+"$phone" screen >/dev/null
+xdotool windowsize "$wid" 20000 12000
+wait_until has_size "$wid" 20000 12000
+"$phone" screen >/dev/null
+kill -0 "$radio" || fail "the radio ended"
+
 echo "--- resized freely: the pen follows the letterbox, and the scale is remembered"
 xdotool windowsize "$wid" 1000 500
 wait_until has_size "$wid" 1000 500
