@@ -1,18 +1,27 @@
-// The display thread owns SDL video: it presents the composed screen at an integer scale
-// (TESSARO_SCALE, default 2) and turns the mouse into the pen and the keyboard into the
-// phone's keys (arrows, Enter, F1/F2 the soft keys). With no display it runs headless on
-// SDL's offscreen driver and says so once.
+// The display thread owns SDL video: it shows the composed screen in a desktop window and
+// turns the mouse into the pen and the keyboard into the phone's keys (arrows, Enter,
+// F1/F2 the soft keys, Esc for a pop-up menu or a box, the wheel as up/down). With no
+// display it runs headless on SDL's offscreen driver and says so once.
+//
+// The window opens at the largest scale at which the phone fits the display in either
+// orientation (TESSARO_SCALE or the scale remembered from the last resize instead), and a
+// person may resize it freely: the screen is drawn at its aspect, centred, black around,
+// and the pen maps back through the same letterbox (WindowFit.h).
 //
 // At rest the thread sleeps: it wakes only for input, a changed screen or the clock's next
 // minute. On a desktop display SDL's own wait sleeps in the kernel; the offscreen and dummy
 // drivers have no such wait (SDL would poll every millisecond), so there the thread waits
 // on its own condition variable, which markDirty() signals.
 #include "platform/base/SdlSubsystemLock.h"
+#include "platform/shell/DesktopWindow.h"
 #include "platform/shell/ShellInput.h"
 #include "platform/shell/ShellState.h"
+#include "platform/shell/WindowFit.h"
+#include "platform/shell/WindowScaleSetting.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -59,6 +68,7 @@ int vkOf(SDL_Keycode k) {
     case SDLK_KP_ENTER: return VK_RETURN;
     case SDLK_F1: return VK_F1;
     case SDLK_F2: return VK_F2;
+    case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_LCTRL:
     case SDLK_RCTRL: return VK_CONTROL;
     case SDLK_LSHIFT:
@@ -86,31 +96,10 @@ void closeProgram() {
 }
 
 void displayLoop() {
-    int scale = displayScale();
-    int w = screenWidth(), h = screenHeight();
-    SDL_Window* win = nullptr;
-    SDL_Renderer* ren = nullptr;
-    SDL_Texture* tex = nullptr;
-    {
-        // The video start adds to SDL's hint list, which the tuner's sound thread may be
-        // reading while it opens the audio output.
-        auto sdl = tessaro::base::lockSdlSubsystems();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "tessaro: no display (%s); the screen is only seen through tessaro-phone screenshot\n", SDL_GetError());
-            return;
-        }
-        g_wakeEvent = SDL_RegisterEvents(1);
-        win = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w * scale, h * scale, 0);
-        ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
-        if (!ren && win) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-        tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
-        if (!tex) {
-            std::fprintf(stderr, "tessaro: cannot open the phone's window (%s)\n", SDL_GetError());
-            if (ren) SDL_DestroyRenderer(ren);
-            if (win) SDL_DestroyWindow(win);
-            return;
-        }
-    }
+    DesktopWindow d;
+    Uint32 wakeEvent = 0;
+    if (!openDesktopWindow(d, wakeEvent)) return;
+    g_wakeEvent = wakeEvent;
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
     g_sdlWaits = name == "x11" || name == "wayland";
@@ -118,23 +107,55 @@ void displayLoop() {
     std::uint64_t shown = 0;
     std::wstring lastClock = clockText();
     bool penDownNow = false;
+    bool repaint = true;
+    bool framed = false;  // the window manager's frame has been looked at since the window was shown
+    // A person's resize is remembered once it has held still for a moment.
+    std::chrono::steady_clock::time_point saveAt{};
+    auto pen = [&](int x, int y, bool clamped) { return toScreen(d.fit(), d.w, d.h, x, y, clamped); };
+    auto wheel = [](int notches) {
+        const int vk = notches > 0 ? VK_UP : VK_DOWN;
+        for (int i = 0; i < std::min(std::abs(notches), 5); ++i) {
+            keyDown(vk);
+            keyUp(vk);
+        }
+    };
     auto handle = [&](const SDL_Event& e) {
         switch (e.type) {
         case SDL_QUIT: closeProgram(); break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                penDownNow = true;
-                penDown(e.button.x / scale, e.button.y / scale);
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                repaint = true;
+                if (e.window.data1 == d.asked.w && e.window.data2 == d.asked.h) d.asked = Box{};
+                else saveAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                repaint = true;
+                if (!framed) {
+                    // The frame is known only once the window is mapped: a frame the
+                    // opening did not count for may push the window off the display.
+                    framed = true;
+                    d.refitForFrame();
+                }
             }
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                if (auto p = pen(e.button.x, e.button.y, false)) {
+                    penDownNow = true;
+                    penDown(p->x, p->y);
+                }
+            break;
         case SDL_MOUSEMOTION:
-            if (penDownNow) penMove(e.motion.x / scale, e.motion.y / scale);
+            if (penDownNow)
+                if (auto p = pen(e.motion.x, e.motion.y, true)) penMove(p->x, p->y);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && penDownNow) {
                 penDownNow = false;
-                penUp(e.button.x / scale, e.button.y / scale);
+                if (auto p = pen(e.button.x, e.button.y, true)) penUp(p->x, p->y);
             }
+            break;
+        case SDL_MOUSEWHEEL:
+            wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
             break;
         case SDL_KEYDOWN:
             // The phone's own auto-repeat runs in the shell; SDL's is ignored.
@@ -150,6 +171,10 @@ void displayLoop() {
     for (;;) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
+        if (saveAt != std::chrono::steady_clock::time_point{} && std::chrono::steady_clock::now() >= saveAt) {
+            saveAt = {};
+            if (double s = d.fit().scale; s > 0) rememberScale(s);
+        }
         // The top bar's clock turns over by itself.
         std::wstring clock = clockText();
         if (clock != lastClock) {
@@ -157,46 +182,46 @@ void displayLoop() {
             markDirty();
         }
         std::uint64_t now = dirtyCount();
-        if (now == shown) {
+        if (now == shown && !repaint) {
             // Nothing to show: sleep until something happens. A change marked after the
             // look above has already signalled the wait, so it is not slept through.
+            int timeout = msToNextMinute();
+            if (saveAt != std::chrono::steady_clock::time_point{}) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(saveAt - std::chrono::steady_clock::now());
+                timeout = std::clamp(static_cast<int>(left.count()) + 1, 1, timeout);
+            }
             if (g_sdlWaits) {
-                if (SDL_WaitEventTimeout(&e, msToNextMinute())) handle(e);
+                if (SDL_WaitEventTimeout(&e, timeout)) handle(e);
             } else {
                 Wake& w = wake();
                 std::unique_lock g(w.mutex);
-                w.condition.wait_for(g, std::chrono::milliseconds(msToNextMinute()), [&w] { return w.pending; });
+                w.condition.wait_for(g, std::chrono::milliseconds(timeout), [&w] { return w.pending; });
                 w.pending = false;
             }
             continue;
         }
         shown = now;
+        repaint = false;
         Surface s = compose();
-        if (s.width() != w || s.height() != h) {
-            w = s.width();
-            h = s.height();
+        if (s.width() != d.w || s.height() != d.h) {
+            // The phone turned: the same scale the other way round, kept on the display.
+            const double scale = d.fit().scale;
+            d.w = s.width();
+            d.h = s.height();
             auto sdl = tessaro::base::lockSdlSubsystems();  // a new texture reads the hints too
-            SDL_SetWindowSize(win, w * scale, h * scale);
-            SDL_DestroyTexture(tex);
-            tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (!tex) break;
+            SDL_DestroyTexture(d.tex);
+            d.tex = SDL_CreateTexture(d.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.w, d.h);
+            if (!d.tex) break;
+            d.fitToDesk(scale > 0 ? scale : 1.0);
         }
-        SDL_UpdateTexture(tex, nullptr, s.data(), w * 4);
-        SDL_RenderClear(ren);
-        SDL_RenderCopy(ren, tex, nullptr, nullptr);
-        SDL_RenderPresent(ren);
+        d.followMainWindow();
+        d.present(s);
         SDL_Delay(8);  // at most about a hundred frames a second
     }
     g_running = false;
 }
 
 }  // namespace
-
-int displayScale() {
-    const char* s = std::getenv("TESSARO_SCALE");
-    int v = s ? std::atoi(s) : 2;
-    return v >= 1 && v <= 8 ? v : 2;
-}
 
 void wakeDisplay() {
     if (!g_running) return;  // the loop looks at the screen before its first wait

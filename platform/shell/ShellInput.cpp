@@ -90,6 +90,26 @@ void movePopupHot(int step) {
     }
 }
 
+// Esc closes an open pop-up menu as a tap outside it does, or answers the box on screen
+// with its Cancel, else its No; a box with neither stays.
+void escape() {
+    if (popupView().open) {
+        closePopup();
+        return;
+    }
+    ScreenView v = currentView();
+    if (!v.box) return;
+    int answer = 0;
+    for (auto& [text, id] : boxButtons(v.box->type))
+        if (id == IDCANCEL || (id == IDNO && answer != IDCANCEL)) answer = id;
+    if (!answer) return;
+    {
+        std::lock_guard l(g_inputMutex);
+        g_last = v.top;
+    }
+    PostMessageW(v.top, WM_COMMAND, MAKEWPARAM(answer, 0), 0);
+}
+
 }  // namespace
 
 PressState pressState() {
@@ -266,6 +286,12 @@ InputResult penUp(int x, int y) {
 }
 
 InputResult keyDown(int vk, bool repeat) {
+    // The phone has no Esc key: on the desktop it does what a person expects of it and
+    // never reaches a program.
+    if (vk == VK_ESCAPE) {
+        if (!repeat) escape();
+        return InputResult::Ok;
+    }
     setKeyDown(vk, true);
     if (!repeat && repeats(vk)) startRepeat(vk);
     if (vk == VK_F1 || vk == VK_F2) return InputResult::Ok;  // soft keys act on release
@@ -310,6 +336,7 @@ InputResult keyDown(int vk, bool repeat) {
 }
 
 InputResult keyUp(int vk) {
+    if (vk == VK_ESCAPE) return InputResult::Ok;
     setKeyDown(vk, false);
     stopRepeat(vk);
     if (vk == VK_F1 || vk == VK_F2) {

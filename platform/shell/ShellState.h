@@ -113,7 +113,6 @@ std::wstring clockText();
 
 // ---- Display thread ----
 void startDisplay();
-int displayScale();
 
 // The peer requests of the console (kInput, kScreenshot, ...).
 bool servePeerRequest(std::uint16_t kind, const std::string& payload, std::string& reply);
