@@ -2,10 +2,12 @@
 // one shown), a message box over them, the top bar with the title, the "ok" button and
 // the clock, the soft-key bar, and an open pop-up menu.
 #include "platform/kernel/Kernel.h"
+#include "platform/shell/BoxIcons.h"
 #include "platform/shell/PopupMenu.h"
 #include "platform/shell/ShellFonts.h"
 #include "platform/shell/ShellInput.h"
 #include "platform/shell/ShellState.h"
+#include "platform/shell/ShellTheme.h"
 
 #include "platform/kernel/Text.h"
 
@@ -19,10 +21,9 @@ namespace tessaro::shell {
 namespace {
 
 constexpr std::uint32_t kTopBarFrom = 0x2B4F86, kTopBarTo = 0x0F2A52;
-constexpr std::uint32_t kSoftBarFrom = 0x3C3C40, kSoftBarTo = 0x141416;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kGrey = RGB(128, 128, 132);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+constexpr COLORREF colorref(std::uint32_t c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 std::uint32_t mix(std::uint32_t a, std::uint32_t b, int num, int den) {
     auto ch = [&](int shift) {
@@ -64,38 +65,77 @@ void text(HDC dc, const std::wstring& t, RECT r, UINT fmt, COLORREF colour, bool
     SelectObject(dc, old);
 }
 
-void drawWarningIcon(HDC dc, const RECT& r, UINT type) {
-    UINT icon = type & MB_ICONMASK;
-    if (!icon) return;
-    COLORREF fillC = icon == MB_ICONEXCLAMATION ? RGB(240, 190, 30) : icon == MB_ICONHAND ? RGB(200, 40, 40) : RGB(40, 110, 200);
-    int cx = (r.left + r.right) / 2;
-    // A filled round-ish badge made of spans, with the icon's mark on it.
-    for (int y = r.top; y < r.bottom; ++y) {
-        int dy = y - (r.top + r.bottom) / 2;
-        int rad = (r.right - r.left) / 2;
-        int half = 0;
-        while (half * half + dy * dy <= rad * rad) ++half;
-        if (half > 0) fillColour(dc, RECT{cx - half + 1, y, cx + half, y + 1}, fillC);
+// Softens a corner pixel of a shape towards what lay under it, so rectangles read as
+// slightly rounded like the skin's keys and fields.
+void softenCorners(Surface& s, const RECT& r, const std::uint32_t (&under)[4]) {
+    const POINT at[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}};
+    for (int i = 0; i < 4; ++i) {
+        if (at[i].x < 0 || at[i].y < 0 || at[i].x >= s.width() || at[i].y >= s.height()) continue;
+        std::uint32_t& px = s.row(at[i].y)[at[i].x];
+        px = mix(under[i], px, 1, 2);
     }
-    const wchar_t* mark = icon == MB_ICONEXCLAMATION ? L"!" : icon == MB_ICONHAND ? L"x" : icon == MB_ICONQUESTION ? L"?" : L"i";
-    text(dc, mark, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, icon == MB_ICONEXCLAMATION ? kBlack : kWhite, true);
+}
+
+void cornersUnder(const Surface& s, const RECT& r, std::uint32_t (&under)[4]) {
+    under[0] = s.pixel(r.left, r.top);
+    under[1] = s.pixel(r.right - 1, r.top);
+    under[2] = s.pixel(r.left, r.bottom - 1);
+    under[3] = s.pixel(r.right - 1, r.bottom - 1);
+}
+
+void outline(Surface& s, const RECT& r, std::uint32_t c) {
+    s.fill(RECT{r.left, r.top, r.right, r.top + 1}, c);
+    s.fill(RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
+    s.fill(RECT{r.left, r.top, r.left + 1, r.bottom}, c);
+    s.fill(RECT{r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+// A box or menu raised over the screen: a shadow below and to the right, a shaded face
+// with a lit edge. Everything but the shadow stays inside r.
+void raisedPanel(Surface& s, const RECT& r, int shadowBottom) {
+    std::uint32_t under[4];
+    cornersUnder(s, r, under);
+    s.fill(RECT{r.left + 3, r.bottom, r.right + 3, shadowBottom}, theme::kBlack);
+    s.fill(RECT{r.right, r.top + 3, r.right + 3, shadowBottom}, theme::kBlack);
+    gradient(s, r, theme::kPanelTop, theme::kPanelBottom);
+    outline(s, r, theme::kPanelEdge);
+    s.fill(RECT{r.left + 1, r.top + 1, r.right - 1, r.top + 2}, mix(theme::kPanelEdge, theme::kPanelTop, 1, 2));
+    softenCorners(s, r, under);
+}
+
+// A push button of a box: a key face like the skin's, blue while pressed.
+void keyFace(Surface& s, const RECT& r, bool pressed) {
+    std::uint32_t under[4];
+    cornersUnder(s, r, under);
+    std::uint32_t top = pressed ? theme::kAccentLight : theme::kFaceTop;
+    std::uint32_t bottom = pressed ? theme::kAccentDark : theme::kFaceBottom;
+    std::uint32_t rim = pressed ? theme::kAccentEdge : theme::kFaceEdge;
+    gradient(s, r, top, bottom);
+    outline(s, r, mix(bottom, theme::kBlack, 1, 2));
+    s.fill(RECT{r.left + 1, r.top, r.right - 1, r.top + 1}, rim);
+    s.fill(RECT{r.left, r.top + 1, r.left + 1, (r.top + r.bottom) / 2}, mix(rim, top, 1, 2));
+    s.fill(RECT{r.right - 1, r.top + 1, r.right, (r.top + r.bottom) / 2}, mix(rim, top, 1, 2));
+    softenCorners(s, r, under);
+}
+
+// The highlight of a row in a menu or the pressed soft key: the skin's blue bar.
+void accentBar(Surface& s, const RECT& r) {
+    gradient(s, r, theme::kAccent, theme::kAccentDark);
+    s.fill(RECT{r.left, r.top, r.right, r.top + 1}, theme::kAccentLight);
 }
 
 void drawBox(Surface& s, HDC dc, const MessageBoxData& box, int pressed) {
     dim(s, clientArea());
     BoxLayout l = boxLayout(box);
-    fillColour(dc, RECT{l.box.left + 3, l.box.top + 3, l.box.right + 3, l.box.bottom + 3}, RGB(10, 10, 10));
-    fillColour(dc, l.box, RGB(248, 248, 248));
-    frame(dc, l.box, RGB(60, 60, 70));
-    drawWarningIcon(dc, l.icon, box.type);
-    text(dc, box.text, l.text, DT_WORDBREAK | DT_LEFT, kBlack, false);
+    raisedPanel(s, l.box, l.box.bottom + 3);
+    drawBoxIcon(dc, l.icon, box.type);
+    text(dc, box.text, l.text, DT_WORDBREAK | DT_LEFT, colorref(theme::kWhite), false);
     auto names = boxButtons(box.type);
     for (std::size_t i = 0; i < l.buttons.size(); ++i) {
         const RECT& b = l.buttons[i].first;
         bool down = pressed == l.buttons[i].second;
-        fillColour(dc, b, down ? RGB(47, 111, 208) : RGB(222, 222, 226));
-        frame(dc, b, RGB(110, 110, 120));
-        text(dc, names[i].first, b, DT_CENTER | DT_VCENTER | DT_SINGLELINE, down ? kWhite : kBlack, true);
+        keyFace(s, b, down);
+        text(dc, names[i].first, b, DT_CENTER | DT_VCENTER | DT_SINGLELINE, colorref(down ? theme::kWhite : theme::kGlyph), true);
     }
 }
 
@@ -119,35 +159,35 @@ void drawTopBar(Surface& s, HDC dc, const ScreenView& v, bool okDown) {
 
 void drawSoftKeys(Surface& s, HDC dc, const ScreenView& v, int pressedKey) {
     int w = screenWidth(), h = screenHeight();
-    gradient(s, RECT{0, h - kBarHeight, w, h}, kSoftBarFrom, kSoftBarTo);
-    s.fill(RECT{0, h - kBarHeight, w, h - kBarHeight + 1}, 0x5A5A60);
-    s.fill(RECT{w / 2, h - kBarHeight + 5, w / 2 + 1, h - 5}, 0x5A5A60);
+    gradient(s, RECT{0, h - kBarHeight, w, h}, theme::kBandTop, theme::kBandBottom);
+    s.fill(RECT{0, h - kBarHeight, w, h - kBarHeight + 1}, theme::kBandLine);
+    s.fill(RECT{w / 2, h - kBarHeight + 5, w / 2 + 1, h - 5}, theme::kBandLine);
     for (int side = 0; side < 2; ++side) {
         const SoftKey& k = v.keys[side];
         if (!k.present || k.text.empty()) continue;
         RECT r = softKeyRect(side);
-        if (pressedKey == side && k.enabled) s.fill(RECT{r.left + 2, r.top + 3, r.right - 2, r.bottom - 2}, 0x2F6FD0);
-        text(dc, k.text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, k.enabled ? kWhite : kGrey, true);
+        if (pressedKey == side && k.enabled) accentBar(s, RECT{r.left + 2, r.top + 3, r.right - 2, r.bottom - 2});
+        text(dc, k.text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, colorref(k.enabled ? theme::kWhite : theme::kGrey), true);
     }
 }
 
-void drawPopup(HDC dc, const PopupView& p) {
-    fillColour(dc, RECT{p.rect.left + 3, p.rect.top + 3, p.rect.right + 3, p.rect.bottom}, RGB(10, 10, 10));
-    fillColour(dc, p.rect, RGB(250, 250, 250));
-    frame(dc, p.rect, RGB(60, 60, 70));
+void drawPopup(Surface& s, HDC dc, const PopupView& p) {
+    // The shadow stops at the soft-key bar the menu stands on.
+    raisedPanel(s, p.rect, p.rect.bottom);
     for (int i = 0; i < static_cast<int>(p.items.size()); ++i) {
         const auto& it = p.items[static_cast<std::size_t>(i)];
         RECT r = popupItemRect(p, i);
         if (it.flags & MF_SEPARATOR) {
             int y = (r.top + r.bottom) / 2;
-            fillColour(dc, RECT{r.left + 6, y, r.right - 6, y + 1}, RGB(170, 170, 175));
+            s.fill(RECT{r.left + 6, y, r.right - 6, y + 1}, theme::kPanelEdge);
+            s.fill(RECT{r.left + 6, y + 1, r.right - 6, y + 2}, theme::kPanelShade);
             continue;
         }
         bool greyed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
         bool hot = i == p.hot && !greyed;
-        if (hot) fillColour(dc, r, RGB(47, 111, 208));
+        if (hot) accentBar(s, r);
         RECT tr{r.left + 12, r.top, r.right - 8, r.bottom};
-        text(dc, it.text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE, hot ? kWhite : greyed ? kGrey : kBlack, false);
+        text(dc, it.text, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE, colorref(greyed ? theme::kGrey : theme::kWhite), false);
     }
 }
 
@@ -237,7 +277,7 @@ Surface compose() {
         closePopup();
         p.open = false;
     }
-    if (p.open) drawPopup(dc, p);
+    if (p.open) drawPopup(s, dc, p);
     DeleteDC(dc);
     return s;
 }

@@ -1,5 +1,5 @@
-"""Draws every skin image of the radio and of the check tool, writes them with their manifests,
-and the review sheets under docs/skin. Run through scripts/skin/generate (which points
+"""Draws every skin image of the radio, of the check tool and of the phone's shell, writes them
+(the programs' with their manifests), and the review sheets under docs/skin. Run through scripts/skin/generate (which points
 fontconfig at Tahoma). The output is the same byte for byte on every run."""
 import os
 import subprocess
@@ -12,6 +12,7 @@ from skinlib import dialogdocs              # noqa: E402
 from skinlib import docs                    # noqa: E402
 from skinlib import layout as L             # noqa: E402
 from skinlib import mainart as M            # noqa: E402
+from skinlib import shellart as S           # noqa: E402
 from skinlib.catalog import Catalog         # noqa: E402
 from skinlib.pngwrite import png_rgba       # noqa: E402
 
@@ -131,8 +132,17 @@ def main():
     tool.add(101, 'tessarodiag_icon', 'icon', D.diag_icon(32))
     write_catalog(tool, os.path.join(ROOT, 'tools', 'diag', 'resources', 'skin'), 'Icon of the check tool')
 
+    # The shell is built into every program rather than embedded from a manifest: its
+    # images are named by kind and the shell's build takes them in as they are.
+    shell = Catalog()
+    for number, kind in enumerate(S.KINDS, start=1):
+        shell.add(number, 'box_%s' % kind, 'png', S.box_icon(kind))
+    for image in shell.images:
+        write(os.path.join(ROOT, 'platform', 'shell', 'skin', image.filename), image.encode())
+
     out = os.path.join(ROOT, 'docs', 'skin')
-    write(os.path.join(out, 'contact-sheet.png'), png_rgba(docs.contact_sheet([('', app), ('tessarodiag', tool)])))
+    write(os.path.join(out, 'contact-sheet.png'),
+          png_rgba(docs.contact_sheet([('', app), ('tessarodiag', tool), ('shell', shell)])))
     write(os.path.join(out, 'dialogs-portrait.png'), png_rgba(dialogdocs.sheet(app)))
     write(os.path.join(out, 'dialogs-landscape.png'), png_rgba(dialogdocs.sheet_landscape(app)))
     for mode, name in ((P, 'portrait'), (LS, 'landscape')):

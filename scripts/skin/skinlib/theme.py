@@ -30,3 +30,9 @@ FIELD_EDGE = (92, 98, 106)
 
 def mix(a, b, t):
     return tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+WARNING = (244, 176, 36)          # the warning sign of the shell's message boxes
+WARNING_LIGHT = (255, 214, 110)
+WARNING_DARK = (196, 122, 12)
+RED_LIGHT = (246, 104, 96)
+RED_DARK = (160, 18, 22)
