@@ -1,9 +1,9 @@
-# Installing and packaging: the three programs in bin/, desktop entries and icons for the
+# Installing and packaging: the programs in bin/ (the radio's media bridge beside it), desktop entries and icons for the
 # radio and the check tool, and a Debian package (cpack -G DEB, or scripts/package) whose
 # dependencies are the runtime packages the programs link (dpkg-shlibdeps).
 include(GNUInstallDirs)
 
-foreach(program IN ITEMS tessaro tessarodiag tessaro-phone)
+foreach(program IN ITEMS tessaro tessarodiag tessaro-phone tessaro-mpris)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()

@@ -1,5 +1,6 @@
 // main() of every program of the phone: it starts WinMain as the phone's loader would.
 #include "platform/base/DeviceFolder.h"
+#include "platform/desktop/MediaBridgeStart.h"
 #include "platform/phone/NewPhone.h"
 #include "platform/entry/CommandLine.h"
 #include "platform/entry/EndSignals.h"
@@ -65,6 +66,10 @@ __attribute__((constructor(101))) void setUpPhone(int argc, char** argv, char**)
 
 int main(int argc, char** argv) {
     tessaro::entry::installEndSignals();
+#ifdef TESSARO_MEDIA_PLAYER
+    // A program built as the session's media player (tessaro_media_player in CMake).
+    tessaro::desktop::startMediaBridge();
+#endif
     std::wstring line = tessaro::entry::commandLine(argc, argv);
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(L'\0');

@@ -7,6 +7,9 @@
 // "--help" (or "-h") as the only argument prints the program's RCDATA resource
 // ENTRY_HELP_RESOURCE and ends; a program without one prints its name.
 //
+// A program built with tessaro_media_player (the radio) starts its media bridge,
+// tessaro-mpris, before WinMain when the desktop has a session bus (platform/desktop).
+//
 // Ctrl+C, SIGTERM and SIGHUP ask the program to end as the phone would: each of its
 // top-level windows is sent WM_CLOSE, so it closes the way its Exit command does. A
 // second signal while it closes ends it at once.
