@@ -17,7 +17,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libsqlite3 libpugixml libfreetype6 fonts-wine; do
     [[ $depends == *$lib* ]] || fail "Depends lacks $lib: $depends"
 done
-for f in usr/bin/tessarodiag usr/share/applications/tessarodiag.desktop usr/share/applications/tessaro.desktop usr/share/icons/hicolor/48x48/apps/tessaro.png \
+for f in usr/bin/tessarodiag usr/bin/tessaro-mpris usr/share/applications/tessarodiag.desktop usr/share/applications/tessaro.desktop usr/share/icons/hicolor/48x48/apps/tessaro.png \
          usr/share/icons/hicolor/256x256/apps/tessaro.png; do
     [ -s "$root/fs/$f" ] || fail "$f is missing from the package"
 done
