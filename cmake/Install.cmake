@@ -1,6 +1,7 @@
-# Installing and packaging: the programs in bin/ (the radio's media bridge beside it), desktop entries and icons for the
-# radio and the check tool, and a Debian package (cpack -G DEB, or scripts/package) whose
-# dependencies are the runtime packages the programs link (dpkg-shlibdeps).
+# Installing and packaging: the programs in bin/ (the radio's media bridge beside the radio),
+# desktop entries and icons for the radio and the check tool, and a Debian package (cpack -G
+# DEB, or scripts/package) whose dependencies are the runtime packages the programs link
+# (dpkg-shlibdeps).
 include(GNUInstallDirs)
 
 foreach(program IN ITEMS tessaro tessarodiag tessaro-phone tessaro-mpris)
