@@ -19,14 +19,15 @@ namespace tessaro::channels {
 // The document of every entry of the list, in list order.
 std::string writeChannelListDocument(const CChannelListManager& manager);
 
-// Parses bytes (UTF-8, UTF-16 or UTF-32 with or without a BOM, or Latin-1 when the
-// declaration names it) and, when they are a well-formed XML document, empties the
-// list and adds the channels of the document, field by field: each child of the root is a
-// channel whose children 0..3 are "Frequency", "Preset", "PresetIndex" and "Note"; a child
+// Reads bytes (UTF-8 or UTF-16, with or without a BOM, or an 8-bit encoding the
+// declaration names) and, when they are a well-formed XML document, empties the list and
+// adds the channels of the document, field by field: each child of the root is a channel
+// whose children 0..3 are "Frequency", "Preset", "PresetIndex" and "Note"; a child
 // missing, misnamed or not parsing leaves that field as the channel before left it (the
 // working record is zeroed once, before the first channel), and a frequency already in
-// the list is dropped. Returns false, with the list untouched, when the bytes are not
-// well-formed XML (see XmlWellFormedness.h), however leniently pugixml would read them.
+// the list is dropped. A raw CR or CRLF of a note reads as LF, as every XML reader reads
+// it; the "&#13;" this writer writes reads as CR. Returns false, with the list untouched,
+// when the bytes are refused (see ChannelListParse.h).
 bool readChannelListDocument(CChannelListManager& manager, const void* pData, std::size_t cbData);
 
 }  // namespace tessaro::channels

@@ -2,10 +2,10 @@
 // the pair, and sizes up to 100 000 to show the cost grows linearly. "File" runs go
 // through the device's file system with the flush and rename of a real save and the
 // debug lines of a real load; "Document" runs are in memory, though a read still writes
-// the list manager's debug lines; "DocumentWellFormedness" is the check alone.
+// the list manager's debug lines; "DocumentParse" is the XML pass alone, without the list.
 #include "channels/ChannelListDocument.h"
 #include "channels/ChannelListFile.h"
-#include "channels/XmlWellFormedness.h"
+#include "channels/ChannelListParse.h"
 #include "platform/files/Files.h"
 #include "platform/kernel/DebugOutput.h"
 
@@ -76,13 +76,15 @@ void BM_DocumentRead(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// The well-formedness pass the reader makes before pugixml builds its tree.
-void BM_DocumentWellFormedness(benchmark::State& state) {
+// The XML pass of a read: expat over the bytes into channel records, no list manager.
+void BM_DocumentParse(benchmark::State& state) {
     CChannelListManager manager;
     fillList(manager, state.range(0));
     const std::string document = tessaro::channels::writeChannelListDocument(manager);
     for (auto _ : state) {
-        if (!tessaro::channels::isWellFormedXml(document)) state.SkipWithError("refused");
+        if (!tessaro::channels::parseChannelListDocument(document.data(), document.size())) {
+            state.SkipWithError("refused");
+        }
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(document.size()));
     state.SetComplexityN(state.range(0));
@@ -101,7 +103,7 @@ BENCHMARK(BM_FileSave)->CHANNEL_SIZES;
 BENCHMARK(BM_FileLoad)->CHANNEL_SIZES;
 BENCHMARK(BM_DocumentWrite)->CHANNEL_SIZES;
 BENCHMARK(BM_DocumentRead)->CHANNEL_SIZES;
-BENCHMARK(BM_DocumentWellFormedness)->CHANNEL_SIZES;
+BENCHMARK(BM_DocumentParse)->CHANNEL_SIZES;
 
 }  // namespace
 

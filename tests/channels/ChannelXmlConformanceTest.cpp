@@ -101,6 +101,18 @@ TEST_F(ChannelXmlConformanceTest, DocumentsThatAreNotWellFormedAreMovedAside) {
                                                u"</Channel></ChannelList>")},
         {"an unclosed CDATA section", list("<Channel><Note><![CDATA[x</Note></Channel>")},
         {"a document type after the root", list(one) + "<!DOCTYPE ChannelList>"},
+        {"an undefined entity behind an external subset",
+         "<!DOCTYPE ChannelList SYSTEM \"channels.dtd\"><ChannelList>" + channel("8750", "&foo;") + "</ChannelList>"},
+        {"UTF-16 text that declares UTF-8",
+         utf16le(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><ChannelList><Channel><Frequency>8750</Frequency>"
+                 u"</Channel></ChannelList>")},
+        {"8-bit text that declares UTF-16", "<?xml version='1.0' encoding='UTF-16'?><ChannelList>" + one + "</ChannelList>"},
+        {"US-ASCII holding a byte above 0x7F",
+         "<?xml version='1.0' encoding='US-ASCII'?><ChannelList>" + channel("8750", "Caf\xC3\xA9") + "</ChannelList>"},
+        {"an encoding no one knows", "<?xml version='1.0' encoding='no-such-set'?><ChannelList>" + one + "</ChannelList>"},
+        {"a multi-byte encoding named UTF8, past ASCII",
+         "<?xml version='1.0' encoding='UTF8'?><ChannelList>" + channel("8750", "Caf\xC3\xA9") + "</ChannelList>"},
+        {"UTF-32 text", std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 20)},
     };
 
     std::vector<std::string> documents;
@@ -129,11 +141,27 @@ TEST_F(ChannelXmlConformanceTest, DocumentsThatAreNotWellFormedAreMovedAside) {
     }
     tessaro::kernel::setDebugCapture(false);
 
-    // Well formed, but it declares an entity: the reader expands none, so rather than read
-    // "&station;" differently from a conforming reader it refuses the document.
-    const std::string declared = "<!DOCTYPE ChannelList [<!ENTITY station 'Jazz'>]><ChannelList>" +
-                                 channel("8750", "&station;") + "</ChannelList>";
-    EXPECT_FALSE(tessaro::channels::readChannelListDocument(manager, declared.data(), declared.size()));
+    // Taken by expat, but refused: a declaration could give "&station;" or an attribute a
+    // meaning this reader does not expand, and a parameter entity could hold declarations.
+    // A version that is not "1." and digits is not XML 1.0, though expat lets it through.
+    const std::string body = "<ChannelList>" + channel("8750", "Jazz") + "</ChannelList>";
+    const std::string refusedByUs[] = {
+        "<!DOCTYPE ChannelList [<!ENTITY station 'Jazz'>]><ChannelList>" + channel("8750", "&station;") +
+            "</ChannelList>",
+        "<!DOCTYPE ChannelList [<!ENTITY % p 'x'>]>" + body,
+        "<!DOCTYPE ChannelList [<!ELEMENT ChannelList ANY>]>" + body,
+        "<!DOCTYPE ChannelList [<!ATTLIST ChannelList a CDATA 'x'>]>" + body,
+        "<!DOCTYPE ChannelList [<!NOTATION n SYSTEM 'n'>]>" + body,
+        "<!DOCTYPE ChannelList [<!-- first --> %p;]>" + body,
+        "<?xml version=''?>" + body,
+        "<?xml version='1.x'?>" + body,
+        "<?xml version='2.0'?>" + body,
+    };
+    for (const std::string& bytes : refusedByUs) {
+        fill(manager, {{9000, TRUE, 1, L"before"}});
+        EXPECT_FALSE(tessaro::channels::readChannelListDocument(manager, bytes.data(), bytes.size())) << bytes;
+        EXPECT_EQ(entriesOf(manager), (std::vector<Entry>{{9000, TRUE, 1, L"before"}})) << bytes;
+    }
 }
 
 TEST_F(ChannelXmlConformanceTest, WellFormedDocumentsReadAsAConformingReaderReadsThem) {
@@ -154,6 +182,14 @@ TEST_F(ChannelXmlConformanceTest, WellFormedDocumentsReadAsAConformingReaderRead
          two},
         {"a document type without an internal subset",
          "<!DOCTYPE ChannelList SYSTEM \"channels.dtd\"><ChannelList>" + channels + "</ChannelList>", two},
+        // An internal subset that declares nothing cannot change what the document says.
+        {"an empty internal subset", "<!DOCTYPE ChannelList []><ChannelList>" + channels + "</ChannelList>", two},
+        {"an internal subset of comments and processing instructions",
+         "<!DOCTYPE ChannelList SYSTEM 'c.dtd' [ <!-- c --> <?app x?> ]><ChannelList>" + channels + "</ChannelList>",
+         two},
+        {"raw CR and CRLF read as LF, references as written",
+         list(channel("8750", "a\rb\r\nc\n\r") + channel("9000", "<![CDATA[x\r\ny]]>&#13;&#10;\r")),
+         {{8750, FALSE, 0, L"a\nb\nc\n\n"}, {9000, FALSE, 0, L"x\ny\r\n\n"}}},
         {"references of every kind",
          list(channel("8750", "&lt;&gt;&amp;&apos;&quot;") + channel("9000", "&#x4E2D;&#233;&#9;&#x1F4FB;&#13;&#10;")),
          {{8750, FALSE, 0, L"<>&'\""}, {9000, FALSE, 0, L"\u4e2d\u00e9\t\U0001F4FB\r\n"}}},
@@ -175,6 +211,15 @@ TEST_F(ChannelXmlConformanceTest, WellFormedDocumentsReadAsAConformingReaderRead
         {"Latin-1 named in the declaration",
          "<?xml version='1.0' encoding='ISO-8859-1'?><ChannelList>" + channel("8750", "Caf\xE9") + "</ChannelList>",
          {{8750, FALSE, 0, L"Caf\u00e9"}}},
+        {"8-bit encodings expat does not know itself",
+         "<?xml version='1.0' encoding='windows-1252'?><ChannelList>" + channel("8750", "\x80 Caf\xE9") +
+             "</ChannelList>",
+         {{8750, FALSE, 0, L"\u20AC Caf\u00e9"}}},
+        {"latin1 named in the declaration",
+         "<?xml version='1.0' encoding='latin1'?><ChannelList>" + channel("8750", "Caf\xE9") + "</ChannelList>",
+         {{8750, FALSE, 0, L"Caf\u00e9"}}},
+        {"a multi-byte encoding named UTF8, in ASCII",
+         "<?xml version='1.0' encoding='UTF8'?><ChannelList>" + channels + "</ChannelList>", two},
     };
 
     std::vector<std::string> documents;

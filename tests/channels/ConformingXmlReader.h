@@ -1,6 +1,7 @@
 // A conforming XML reader for the channel tests: Python's xml.etree (expat), run once over
 // a set of documents. For each document it gives the text of every "Note" element in
-// document order, or nothing when the reader refuses the document.
+// document order, or nothing when the reader refuses the document (as not well formed, or
+// in an encoding it does not know).
 #pragma once
 
 #include "platform/kernel/Text.h"
@@ -28,7 +29,7 @@ import sys, xml.etree.ElementTree as ET
 for path in sys.argv[1:]:
     try:
         root = ET.parse(path).getroot()
-    except ET.ParseError:
+    except (ET.ParseError, LookupError):  # LookupError: an encoding it does not know
         print("refused")
         continue
     print(" ".join(["ok"] + [(n.text or "").encode("utf-8").hex() or "-" for n in root.iter("Note")]))
