@@ -19,10 +19,22 @@ function(tessaro_warnings target)
 endfunction()
 
 # tessaro_library(name SOURCES a.cpp ... [DEPS lib ...])
+# A library's include path is its own folder and, through DEPS, the folders of the
+# libraries it links, nothing else: each library publishes a root of its own that holds
+# only a link to its folder (so "control/RadioPower.h" still names the header), and a
+# header of a library not linked is not found. An arrow the layers do not allow fails
+# the build instead of creeping in.
 function(tessaro_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${root}/${folder})
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    endif()
+    target_include_directories(${name} PUBLIC ${root})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     tessaro_warnings(${name})
 endfunction()

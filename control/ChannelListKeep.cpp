@@ -1,13 +1,14 @@
 #include "control/ChannelListKeep.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
 #include "channels/ChannelListFile.h"
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/Window.h"
 #include "settings/TessaroSettings.h"
+#include "ui/support/MessageBoxes.h"
 
 namespace {
 

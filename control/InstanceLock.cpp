@@ -1,6 +1,6 @@
 #include "control/InstanceLock.h"
 
-#include "control/AppLog.h"
+#include "app/state/AppLog.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Mutex.h"
 

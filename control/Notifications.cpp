@@ -1,8 +1,8 @@
 // The eight registrations, in the order of their g_hNotify slots, and their closing.
 #include "control/Notifications.h"
 
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The battery: an empty battery ends a running recording and says why.
-#include "control/AppLog.h"
+#include "app/state/AppLog.h"
 #include "control/Notifications.h"
 #include "platform/registry/Registry.h"
 #include "recording/Recorder.h"

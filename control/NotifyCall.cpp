@@ -1,8 +1,8 @@
 // Calls: a starting call turns a playing radio off and blocks power-on while it lasts;
 // when every call bit clears the radio may come back on. "Active Call Count" gates the
 // start: with no call counted the call bits are not taken as a call.
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/registry/Registry.h"
 #include "radio/TessaroDrvInterface.h"

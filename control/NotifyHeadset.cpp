@@ -1,13 +1,14 @@
 // The headset: pulling it while the radio plays turns the radio off and warns; plugging
 // it in never turns the radio on.
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
+#include "app/state/AppLog.h"
+#include "app/state/CommandIds.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/ScanState.h"
 #include "control/Notifications.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "settings/TessaroSettings.h"
-#include "ui/dialogs/Dialogs.h"
 
 void RegistryNotifyEarjack(HREGNOTIFY, DWORD, const BYTE*, const UINT) {
     AppLog(L"RegistryNotifyEarjack !g_TessaroSettings.SetEarjackStatus() = %d , g_TessaroDrvInterface.IsRadioOn() = %d",

@@ -1,7 +1,7 @@
 // The phone's settings the radio follows as they change: the backlight time-out and the
 // system volume.
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/kernel/Kernel.h"
 #include "settings/TessaroSettings.h"

@@ -1,7 +1,7 @@
 // The power key: a running recording is stopped and closed before the phone is told,
 // through the named event "EVT_VlmTessaro_Finished", that the radio is done with it. The
 // radio itself keeps playing.
-#include "control/AppLog.h"
+#include "app/state/AppLog.h"
 #include "control/Notifications.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"

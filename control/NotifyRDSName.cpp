@@ -1,6 +1,6 @@
 // The station name the phone's RDS service publishes: re-read and repainted.
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/window/Window.h"
 #include "settings/TessaroSettings.h"

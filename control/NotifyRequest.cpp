@@ -2,16 +2,17 @@
 // again when it is handled: the radio or the recording may have changed since it was
 // posted (a Stop soft key pressed meanwhile, the radio already off), and a request that
 // no longer applies does nothing.
-#include "control/AppLog.h"
+#include "app/state/AppLog.h"
+#include "app/state/CommandIds.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/ScanState.h"
 #include "control/ChannelListKeep.h"
-#include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "recording/Recorder.h"
-#include "ui/dialogs/Dialogs.h"
 
 #include <atomic>
 
@@ -42,12 +43,6 @@ void RecordStopServed(LONG lTicket) {
 }
 
 }  // namespace
-
-BOOL PostNotifyRequest(NOTIFY_REQUEST eRequest) {
-    HWND hwnd = g_hMainWnd;
-    if (!hwnd) return FALSE;
-    return PostMessageW(hwnd, WM_NOTIFY_REQUEST, static_cast<WPARAM>(eRequest), 0);
-}
 
 BOOL PostRecordStopAndWait(DWORD dwBoundMs) {
     HANDLE hServed = RecordStopServedEvent();

@@ -1,8 +1,12 @@
 #include "control/RadioPower.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/CommandIds.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
+#include "app/state/MenuBars.h"
+#include "app/state/ScanState.h"
 #include "channels/ChannelListManager.h"
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
 #include "control/WakeDesk.h"
 #include "control/Workers.h"
 #include "platform/kernel/Kernel.h"
@@ -12,9 +16,7 @@
 #include "radio/TessaroDrvInterface.h"
 #include "recording/Recorder.h"
 #include "settings/TessaroSettings.h"
-#include "ui/dialogs/Dialogs.h"
-#include "ui/main/MainControls.h"
-#include "ui/main/MainMenu.h"
+#include "ui/support/MessageBoxes.h"
 #include "ui/support/SoftKey.h"
 
 #include <algorithm>
@@ -30,14 +32,6 @@ DWORD GetVolumeLevel(float fVolume, float fSystemVolume, BOOL bLiftFaint) {
 
 DWORD GetTrackbarVolumeLevel(BOOL bLiftFaint) {
     return GetVolumeLevel(static_cast<float>(g_VolumeTrackbar.GetPos()), g_TessaroSettings.GetSystemVolume(), bLiftFaint);
-}
-
-int ShowWarningBox(HWND hwndOwner, UINT nText) {
-    WCHAR szText[MAX_PATH];
-    WCHAR szCaption[MAX_PATH];
-    LoadStringW(g_hInstance, nText, szText, MAX_PATH);
-    LoadStringW(g_hInstance, 1, szCaption, MAX_PATH);
-    return MessageBoxW(hwndOwner, szText, szCaption, MB_SETFOREGROUND | MB_ICONWARNING);
 }
 
 namespace {

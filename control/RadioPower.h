@@ -21,7 +21,3 @@ void TessaroOnOff();
 DWORD GetVolumeLevel(float fVolume, float fSystemVolume, BOOL bLiftFaint);
 // The level of the volume trackbar's position at the current system volume.
 DWORD GetTrackbarVolumeLevel(BOOL bLiftFaint);
-
-// Warning box with text string nText and caption string 1 ("FM Radio"), brought to the
-// front; answers what MessageBoxW answered.
-int ShowWarningBox(HWND hwndOwner, UINT nText);

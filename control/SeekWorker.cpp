@@ -3,9 +3,11 @@
 // together with a power-on or the exit is done first).
 #include "control/Workers.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
+#include "app/state/MainLayout.h"
 #include "channels/ChannelListManager.h"
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
 #include "control/RadioPower.h"
 #include "control/WorkerStart.h"
 #include "platform/kernel/DebugOutput.h"
@@ -13,8 +15,6 @@
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainControls.h"
-#include "ui/main/MainLayout.h"
 
 namespace {
 

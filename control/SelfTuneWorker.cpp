@@ -5,18 +5,19 @@
 // and makes its first entry current.
 #include "control/Workers.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/CommandIds.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
+#include "app/state/ScanState.h"
 #include "channels/ChannelListManager.h"
-#include "control/AppLog.h"
 #include "control/ChannelListKeep.h"
-#include "control/ControlGlobals.h"
 #include "control/WorkerStart.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "settings/TessaroSettings.h"
-#include "ui/dialogs/Dialogs.h"
-#include "ui/main/MainControls.h"
 #include "ui/support/SoftKey.h"
 
 namespace {
@@ -62,7 +63,7 @@ RunEnd RunScan(HANDLE hExitEvent) {
     bool bStopped = false;
     // The step before stopped on the weak spur.
     bool bLastWasSpur = false;
-    ScanChangeMenuBar(IDM_SCAN_STOP_MENU);
+    ScanMenuBar(IDM_SCAN_STOP_MENU);
     g_TessaroDrvInterface.TuneTo(g_TessaroSettings.GetMaxFrequency());
     for (int nStep = 0; nStep < kMaxScanSteps;) {
         AppLog(L"~~~~~~~~~~~for (%d) ", nStep);
@@ -138,7 +139,7 @@ RunEnd RunScan(HANDLE hExitEvent) {
     // The run's result goes to the file before "Done": a disk that fills before Exit, or a
     // kill, no longer costs the person the scan.
     KeepChannelList();
-    ScanChangeMenuBar(IDM_SCAN_DONE_MENU);
+    ScanMenuBar(IDM_SCAN_DONE_MENU);
     if (bStopped) {
         EnableSoftkey(g_hScanDoneBar, ID_SCAN_DONE, TRUE);
         InvalidateScanDialog();

@@ -1,6 +1,6 @@
 #include "control/WakeDesk.h"
 
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"

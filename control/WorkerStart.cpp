@@ -1,7 +1,7 @@
 #include "control/WorkerStart.h"
 
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
 #include "control/Workers.h"
 #include "platform/kernel/Kernel.h"
 

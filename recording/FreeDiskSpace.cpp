@@ -1,7 +1,7 @@
 // The free space of the record folder, checked before a recording and every second of it.
 #include "recording/Recorder.h"
 
-#include "control/AppLog.h"
+#include "app/state/AppLog.h"
 #include "platform/files/Files.h"
 #include "settings/TessaroSettings.h"
 

@@ -1,6 +1,6 @@
 #include "recording/RecordFile.h"
 
-#include "control/AppLog.h"
+#include "app/state/AppLog.h"
 #include "platform/files/Files.h"
 #include "platform/kernel/WideFormat.h"
 

@@ -2,10 +2,10 @@
 // and timers belong to the main window.
 #include "recording/Recorder.h"
 
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
-#include "control/Notifications.h"
-#include "control/RadioPower.h"
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MenuBars.h"
+#include "app/state/NotifyRequests.h"
 #include "platform/arecorder/ARecorder.h"
 #include "platform/files/Files.h"
 #include "platform/kernel/Kernel.h"
@@ -13,8 +13,7 @@
 #include "platform/window/Window.h"
 #include "recording/RecordFile.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainMenu.h"
-#include "ui/main/MainScreen.h"
+#include "ui/support/MessageBoxes.h"
 
 namespace {
 

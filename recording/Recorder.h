@@ -29,6 +29,8 @@ extern TESSARO_RECORDING g_Recording;
 // every other reason it cannot record (string 125): a record folder that is missing or
 // read-only, a record path that does not fit 260 units, a file that cannot be made.
 int RecordOnOff();
+// Timer callback of ID_REC_IDLE_TIMER: keeps the device awake while a recording runs.
+void CALLBACK IdleTimerResetProc(HWND hwnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
 // Space left in the record folder in MB (2^20 bytes), rounded down; 0 when the folder
 // cannot be queried.
 DWORD GetFreeDiskSpace();

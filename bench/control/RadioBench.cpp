@@ -3,16 +3,16 @@
 // message's seek until the new frequency is stored, and a whole-band scan.
 #include "../registry/BenchDevice.h"
 
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "control/Workers.h"
-#include "platform/phone/NewPhone.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainControls.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,9 @@
 // The dialogs' hot paths: the channel list painted with 150 rows (budget 1 ms, as its
 // scroll timers ask for a paint every millisecond), one glide tick with its paint, the
 // options page, and the CPU of a ten-second glide-and-bounce sequence.
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainSkin.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/resources/Resources.h"

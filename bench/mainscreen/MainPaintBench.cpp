@@ -2,18 +2,18 @@
 // frame's bytes in the same run. "Busy" is the costliest state a person sees: six set
 // presets with notes, the volume bar open with a held zone, the station name; "empty"
 // has six add marks. Run with the device folder of TESSARO_DEVICE (a scratch folder).
+#include "app/state/DisplayMode.h"
+#include "app/state/MainControls.h"
+#include "app/state/MainLayout.h"
+#include "app/state/MainSkin.h"
 #include "channels/ChannelListManager.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainControls.h"
-#include "ui/main/MainLayout.h"
 #include "ui/main/MainPaint.h"
 #include "ui/main/MainScreen.h"
 #include "ui/main/MainScreenState.h"
-#include "ui/main/MainSkin.h"
-#include "ui/support/DisplayMode.h"
 #include "ui/support/ImageUtil.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 //
 // The writer is a child forked before anything else runs; it writes one new name each
 // time the benchmark asks through a pipe.
+#include "app/state/ControlGlobals.h"
 #include "bench/registry/BenchDevice.h"
-#include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/phone/NewPhone.h"
 #include "platform/registry/Registry.h"

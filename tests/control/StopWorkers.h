@@ -1,7 +1,7 @@
 // Ends both workers the way the main window's destruction does, and waits for them.
 #pragma once
 
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
 #include "platform/kernel/Kernel.h"
 
 namespace control_test {

@@ -1,18 +1,18 @@
 // The two workers against the real simulated tuner: the order in which the seek worker
 // serves its events, and band scans that fill the channel list from the air.
 #include "StopWorkers.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "control/Workers.h"
 #include "platform/base/DeviceFolder.h"
-#include "platform/phone/NewPhone.h"
 #include "platform/devices/Devices.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Text.h"
+#include "platform/phone/NewPhone.h"
 #include "radio/TessaroDrvInterface.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainControls.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // the notification requests to the program's handlers, as the main window procedure does.
 #pragma once
 
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/base/DeviceFolder.h"
-#include "platform/phone/NewPhone.h"
 #include "platform/files/Files.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/WideFormat.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "recording/Recorder.h"

@@ -2,8 +2,9 @@
 // easing out (each 1 ms tick covers a third of the way left), a pull past either end
 // bounces back, a short list settles at the top, a tap on a resting list tunes the row.
 // The ticks are window timers, so they run on the kernel's clock.
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
@@ -11,7 +12,7 @@
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "ui/dialogs/ChannelsState.h"
-#include "ui/main/MainControls.h"
+#include "ui/support/MessageBoxes.h"
 
 float g_fLastPenY = 0.0f;
 int g_nPenDownY = 0;

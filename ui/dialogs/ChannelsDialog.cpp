@@ -3,8 +3,11 @@
 // ChannelScroll.cpp.
 #include "ui/dialogs/Dialogs.h"
 
+#include "app/state/CommandIds.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/WideFormat.h"
@@ -14,9 +17,7 @@
 #include "settings/TessaroSettings.h"
 #include "ui/dialogs/ChannelsState.h"
 #include "ui/dialogs/DialogCommon.h"
-#include "ui/main/MainControls.h"
-#include "ui/main/MainMenu.h"
-#include "ui/support/DisplayMode.h"
+#include "ui/support/MessageBoxes.h"
 #include "ui/support/SoftKey.h"
 
 HWND g_hChannelsDlg = nullptr;

@@ -1,8 +1,8 @@
 // The channel list's geometry in both orientations and the row arithmetic built on it.
 #include "ui/dialogs/ChannelsState.h"
 
+#include "app/state/DisplayMode.h"
 #include "channels/ChannelListManager.h"
-#include "ui/support/DisplayMode.h"
 
 const CHANNELS_LAYOUT g_ChannelsLayout[2] = {
     // Portrait.

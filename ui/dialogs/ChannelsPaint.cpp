@@ -1,20 +1,20 @@
 // Painting of the channel list: every row into an off-screen image (with the delete of a
 // row released on its delete button in delete mode), the scroll bar, the title band, one
 // copy to the dialog.
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
+#include "app/state/MainSkin.h"
+#include "app/state/TouchVibe.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/WideFormat.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 #include "settings/TessaroSettings.h"
 #include "ui/dialogs/ChannelsState.h"
-#include "ui/main/MainSkin.h"
 #include "ui/support/BitmapDraw.h"
-#include "ui/support/DisplayMode.h"
 #include "ui/support/ImageUtil.h"
 #include "ui/support/SoftKey.h"
-#include "ui/support/TouchVibe.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // by the user-interface thread only.
 #pragma once
 
+#include "app/state/TouchButton.h"
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/window/WindowTypes.h"
-#include "ui/main/TouchButton.h"
 
 // Soft-key menus and their commands.
 #define IDM_CHANNELS_MENU 300

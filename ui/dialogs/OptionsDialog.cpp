@@ -3,9 +3,12 @@
 // and Cancel writing nothing. Painting is OptionsPaint.cpp.
 #include "ui/dialogs/Dialogs.h"
 
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
+#include "app/state/MainControls.h"
+#include "app/state/TouchVibe.h"
 #include "channels/ChannelListFile.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
@@ -17,9 +20,6 @@
 #include "settings/TessaroSettings.h"
 #include "ui/dialogs/DialogCommon.h"
 #include "ui/dialogs/OptionsState.h"
-#include "ui/main/MainControls.h"
-#include "ui/support/DisplayMode.h"
-#include "ui/support/TouchVibe.h"
 
 DWORD g_dwOptRegion = 0;
 DWORD g_dwOptAF = 0;

@@ -1,10 +1,10 @@
 // The options page in both orientations, and the names it shows.
 #include "ui/dialogs/OptionsState.h"
 
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
-#include "ui/support/DisplayMode.h"
 
 const OPTIONS_LAYOUT g_OptionsLayout[2] = {
     // Portrait.

@@ -1,12 +1,12 @@
 // Painting of the options page: labels, the region and record boxes, the separators, the
 // three switches, the open drop-down list, the fixed scroll bar and title band.
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
+#include "app/state/MainSkin.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 #include "ui/dialogs/OptionsState.h"
-#include "ui/main/MainSkin.h"
 #include "ui/support/BitmapDraw.h"
-#include "ui/support/DisplayMode.h"
 #include "ui/support/ImageUtil.h"
 
 namespace {

@@ -9,8 +9,10 @@
 // channel.
 #include "ui/dialogs/Dialogs.h"
 
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
+#include "app/state/MainSkin.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
@@ -20,19 +22,14 @@
 #include "radio/TessaroDrvInterface.h"
 #include "settings/TessaroSettings.h"
 #include "ui/dialogs/DialogCommon.h"
-#include "ui/main/MainSkin.h"
 #include "ui/support/BitmapDraw.h"
-#include "ui/support/DisplayMode.h"
+#include "ui/support/MessageBoxes.h"
 #include "ui/support/SoftKey.h"
 
 #include <atomic>
 
-std::atomic<HWND> g_hScanDlg{nullptr};
-std::atomic<HWND> g_hScanStopBar{nullptr};
-std::atomic<HWND> g_hScanDoneBar{nullptr};
 int g_nScanFrame = 0;
 HBITMAP g_hScanPictures[SCAN_PICTURE_COUNT] = {};
-std::atomic<bool> g_bScanStopRequested{false};
 
 namespace {
 
@@ -131,6 +128,8 @@ void Scan_OnInitDialog(HWND hDlg) {
         // A stop left over from an earlier scan must not end this one.
         ResetEvent(g_hSelfTuneOffEvent);
         g_bScanning = 1;
+        // The worker switches this dialog's bars through the state below it.
+        SetScanMenuBarProc(ScanChangeMenuBar);
         SetEvent(g_hSelfTuneStartEvent);
     }
 }

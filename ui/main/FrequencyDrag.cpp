@@ -1,10 +1,10 @@
 #include "ui/main/FrequencyDrag.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
 #include "platform/kernel/Kernel.h"
-#include "ui/main/MainControls.h"
 #include "ui/main/MainInput.h"
 
 namespace {

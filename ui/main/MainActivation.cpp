@@ -3,13 +3,13 @@
 // activation refreshes the presets and hides the input panel.
 #include "ui/main/MainScreen.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListFile.h"
-#include "control/AppLog.h"
 #include "control/RadioPower.h"
 #include "platform/shell/Shell.h"
 #include "radio/TessaroDrvInterface.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainControls.h"
 #include "ui/main/MainInput.h"
 #include "ui/main/MainScreenState.h"
 

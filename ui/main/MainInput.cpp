@@ -1,10 +1,10 @@
 #include "ui/main/MainInput.h"
 
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/Window.h"
-#include "ui/main/MainControls.h"
 #include "ui/main/MainScreenState.h"
 
 namespace {

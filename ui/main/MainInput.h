@@ -3,8 +3,8 @@
 // thread only.
 #pragma once
 
+#include "app/state/MainLayout.h"
 #include "platform/window/WindowTypes.h"
-#include "ui/main/MainLayout.h"
 
 // InvalidateRect of the main window without erasing: the whole client area, or one
 // element's rectangle for the current orientation.

@@ -2,13 +2,13 @@
 // step (or seek when held), up and down set the volume.
 #include "ui/main/MainScreen.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/Kernel.h"
 #include "radio/TessaroDrvInterface.h"
-#include "ui/main/MainControls.h"
 #include "ui/main/MainInput.h"
 #include "ui/main/MainScreenState.h"
 

@@ -1,6 +1,8 @@
 #include "ui/main/MainMenu.h"
 
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
+#include "app/state/MainLayout.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/WideFormat.h"
@@ -10,31 +12,12 @@
 #include "recording/Recorder.h"
 #include "ui/dialogs/DialogCommon.h"
 #include "ui/dialogs/Dialogs.h"
-#include "ui/main/MainControls.h"
-#include "ui/main/MainLayout.h"
 
 namespace {
 
 void Log(LPCWSTR pszText) { OutputDebugStringW(pszText); }
 
 }  // namespace
-
-void ChangeMenuBar(int nMenuBar) {
-    Log(L"[TESSARO APP] ChangeMenuBar()  \r\n");
-    HWND hMain = g_hMainMenuBar;
-    HWND hRecord = g_hRecordMenuBar;
-    if (nMenuBar == IDM_MAIN_MENU) {
-        if (hMain) ShowWindow(hMain, SW_SHOW);
-        if (hRecord) ShowWindow(hRecord, SW_HIDE);
-    } else if (nMenuBar == IDM_RECORD_MENU) {
-        if (hRecord) ShowWindow(hRecord, SW_SHOW);
-        if (hMain) ShowWindow(hMain, SW_HIDE);
-    } else {
-        return;
-    }
-    HWND hwnd = g_hMainWnd;
-    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
-}
 
 LRESULT OnInitMenuPopup(HMENU hMenu) {
     DeleteMenu(hMenu, 0, MF_BYPOSITION);

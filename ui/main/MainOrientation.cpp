@@ -3,13 +3,13 @@
 // reloaded; the paint and the hit tests read the new members of the layout from now on.
 #include "ui/main/MainScreen.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
-#include "ui/main/MainControls.h"
 #include "ui/main/MainInput.h"
 #include "ui/main/MainScreenState.h"
-#include "ui/support/DisplayMode.h"
 
 void OnSettingChange(HWND hwnd) {
     const int nPrevious = g_nDisplayMode;

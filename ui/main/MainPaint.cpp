@@ -2,19 +2,19 @@
 // radio, the channel list, the recorder and the screen's controls, then copied at once.
 #include "ui/main/MainPaint.h"
 
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
+#include "app/state/MainLayout.h"
+#include "app/state/MainSkin.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "recording/Recorder.h"
 #include "settings/TessaroSettings.h"
 #include "ui/main/FrequencyText.h"
-#include "ui/main/MainControls.h"
-#include "ui/main/MainLayout.h"
 #include "ui/main/MainScreen.h"
 #include "ui/main/MainScreenState.h"
-#include "ui/main/MainSkin.h"
 #include "ui/support/BitmapDraw.h"
 #include "ui/support/ImageUtil.h"
 

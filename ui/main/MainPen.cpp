@@ -3,19 +3,19 @@
 // bar, and the end of every gesture at the release.
 #include "ui/main/MainScreen.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
+#include "app/state/TouchVibe.h"
 #include "channels/ChannelListManager.h"
 #include "channels/ChannelListSwitch.h"
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "ui/main/FrequencyDrag.h"
-#include "ui/main/MainControls.h"
 #include "ui/main/MainInput.h"
 #include "ui/main/MainScreenState.h"
-#include "ui/support/TouchVibe.h"
 
 namespace {
 

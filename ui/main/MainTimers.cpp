@@ -3,17 +3,17 @@
 // idle-timer reset while recording.
 #include "ui/main/MainScreen.h"
 
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
+#include "app/state/MainSkin.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/Shell.h"
 #include "platform/window/Window.h"
 #include "recording/Recorder.h"
-#include "ui/main/MainControls.h"
 #include "ui/main/MainInput.h"
 #include "ui/main/MainScreenState.h"
-#include "ui/main/MainSkin.h"
 
 namespace {
 
@@ -84,9 +84,4 @@ void OnTimer(HWND hwnd, UINT_PTR nTimerId) {
     default:
         break;
     }
-}
-
-void CALLBACK IdleTimerResetProc(HWND, UINT, UINT_PTR, DWORD) {
-    SHIdleTimerResetEx(10);
-    OutputDebugStringW(L"[TESSARO APP] IdleTimerResetProc()TimerResetted\r\n");
 }

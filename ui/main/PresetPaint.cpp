@@ -1,10 +1,10 @@
 // DrawPresetButtons: the six preset buttons, each with its frequency and note, the add
 // mark on an empty one and the delete mark on every one while the delete mode is on.
+#include "app/state/MainControls.h"
+#include "app/state/MainLayout.h"
+#include "app/state/MainSkin.h"
 #include "ui/main/FrequencyText.h"
-#include "ui/main/MainControls.h"
-#include "ui/main/MainLayout.h"
 #include "ui/main/MainPaint.h"
-#include "ui/main/MainSkin.h"
 
 void DrawPresetButtons(HDC hdcFrame, HDC hdcSource) {
     const int nMode = LayoutMode();

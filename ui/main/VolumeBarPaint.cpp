@@ -1,11 +1,11 @@
 // DrawVolumeBar: the pop-up volume bar at the left edge, with the mark of a held zone,
 // one segment per level and the bubble that shows the level's number.
-#include "ui/main/MainControls.h"
-#include "ui/main/MainLayout.h"
+#include "app/state/MainControls.h"
+#include "app/state/MainLayout.h"
+#include "app/state/MainSkin.h"
+#include "platform/kernel/WideFormat.h"
 #include "ui/main/MainPaint.h"
 #include "ui/main/MainScreenState.h"
-#include "ui/main/MainSkin.h"
-#include "platform/kernel/WideFormat.h"
 
 #include <algorithm>
 

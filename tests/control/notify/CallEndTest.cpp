@@ -2,7 +2,8 @@
 // turned the radio off: with "ResumePlaybackAfterCall" the radio must still come back on,
 // and not be left off by a power toggle that came while the power-off was on its way.
 #include "../StopWorkers.h"
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
 #include "control/Notifications.h"
 #include "control/Workers.h"
 #include "platform/base/DeviceFolder.h"
@@ -13,7 +14,6 @@
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainControls.h"
 
 #include <gtest/gtest.h>
 

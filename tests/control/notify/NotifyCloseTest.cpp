@@ -2,12 +2,12 @@
 // wait for the UI thread (a call or a pulled headset during a scan once sent the scan
 // dialog WM_DESTROY from the callback, and the close waited for that callback). And a
 // second registration replaces the first.
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/base/DeviceFolder.h"
-#include "platform/phone/NewPhone.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/phone/NewPhone.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"

@@ -2,7 +2,7 @@
 // the radio has closed its file, so the event may only be set once the UI thread has run
 // the stop, however long that takes, and still comes (with a debug line) when the UI
 // thread never gets to it.
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "platform/base/DeviceFolder.h"
 #include "platform/kernel/Clock.h"

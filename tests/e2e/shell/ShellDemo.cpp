@@ -3,12 +3,12 @@
 // "ok" button, message boxes, a hidden "FM Radio" window that counts the radio's control
 // messages, and a message to the alarm program's window. Every reaction is a debug line
 // "[SHELLDEMO] ...", so tests see it with tessaro-phone log.
+#include "app/state/DisplayMode.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/WideFormat.h"
 #include "platform/resources/Resources.h"
 #include "platform/shell/Shell.h"
 #include "platform/window/Window.h"
-#include "ui/support/DisplayMode.h"
 #include "ui/support/SoftKey.h"
 
 #include <cwchar>

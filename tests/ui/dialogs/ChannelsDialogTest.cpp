@@ -3,7 +3,7 @@
 // hundred openings that leave nothing behind.
 #include "DialogHost.h"
 
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Clock.h"
 #include "platform/window/WindowSystem.h"

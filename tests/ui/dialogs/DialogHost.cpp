@@ -1,13 +1,13 @@
 #include "DialogHost.h"
 
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
+#include "app/state/MainSkin.h"
 #include "platform/kernel/Clock.h"
 #include "platform/resources/Resources.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/ShellState.h"
 #include "ui/main/MainScreen.h"
-#include "ui/main/MainSkin.h"
-#include "ui/support/DisplayMode.h"
 #include "ui/support/ImageUtil.h"
 
 #include <cstdlib>

@@ -3,6 +3,8 @@
 // a stored card location kept while the card is away, and the haptics order of a key.
 #include "DialogHost.h"
 
+#include "app/state/MainControls.h"
+#include "app/state/TouchVibe.h"
 #include "channels/ChannelListFile.h"
 #include "platform/files/Files.h"
 #include "platform/immvibe/ImmVibeStandIn.h"
@@ -12,8 +14,6 @@
 #include "settings/TessaroSettings.h"
 #include "ui/dialogs/Dialogs.h"
 #include "ui/dialogs/OptionsState.h"
-#include "ui/main/MainControls.h"
-#include "ui/support/TouchVibe.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // of a call that keeps the dialog open.
 #include "DialogHost.h"
 
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/Shell.h"
 #include "radio/TessaroDrvInterface.h"

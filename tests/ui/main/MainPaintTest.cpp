@@ -4,12 +4,12 @@
 // everything it makes.
 #include "MainScreenFixture.h"
 
+#include "app/state/MainLayout.h"
+#include "app/state/MainSkin.h"
 #include "recording/Recorder.h"
 #include "ui/main/FrequencyText.h"
-#include "ui/main/MainLayout.h"
 #include "ui/main/MainPaint.h"
 #include "ui/main/MainScreen.h"
-#include "ui/main/MainSkin.h"
 #include "ui/support/ImageUtil.h"
 
 #include <gtest/gtest.h>

@@ -3,16 +3,16 @@
 // portrait, and the screen state as after start-up.
 #pragma once
 
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/ControlGlobals.h"
 #include "platform/base/DeviceFolder.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainControls.h"
 #include "ui/main/MainScreenState.h"
-#include "ui/support/DisplayMode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The touch button's press and release: inside and outside, the 500 ms long press on the
 // tick count (with its wrap), and the flags only the pen handlers clear.
+#include "app/state/TouchButton.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/Kernel.h"
-#include "ui/main/TouchButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The trackbar's arithmetic: thumb placement, pen coordinates to frequencies, line steps
 // with their wrap, the clamp and snap of GetPos, and an unconfigured trackbar.
-#include "ui/main/Trackbar.h"
+#include "app/state/Trackbar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // A skin that holds only some of the main screen's bitmaps: the load reports it, keeps
 // null handles for the rest, the screen still paints, and the unload frees exactly what
 // was loaded.
+#include "app/state/MainSkin.h"
 #include "platform/gdi/Gdi.h"
 #include "ui/main/MainPaint.h"
 #include "ui/main/MainScreen.h"
-#include "ui/main/MainSkin.h"
 
 #include <gtest/gtest.h>
 

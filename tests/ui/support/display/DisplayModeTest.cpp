@@ -1,7 +1,7 @@
+#include "app/state/DisplayMode.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/ShellState.h"
-#include "ui/support/DisplayMode.h"
 #include "ui/support/SoftKey.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Touch vibration over the haptics stand-in and the device's registry.
+#include "app/state/TouchVibe.h"
 #include "platform/immvibe/ImmVibeStandIn.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
-#include "ui/support/TouchVibe.h"
 
 #include <gtest/gtest.h>
 

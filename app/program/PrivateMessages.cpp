@@ -1,10 +1,10 @@
 // The control messages other programs send the main window, and the warning box the
 // program posts itself when the headset is pulled, the battery is empty or the storage
 // is full.
-#include "control/MainWindow.h"
+#include "app/program/MainWindow.h"
 
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
 #include "control/RadioPower.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/resources/Resources.h"

@@ -6,9 +6,9 @@
 // positioned by the seek worker too (see Trackbar.h); the delete mode is an atomic.
 #pragma once
 
-#include "ui/main/PresetButton.h"
-#include "ui/main/TouchButton.h"
-#include "ui/main/Trackbar.h"
+#include "app/state/PresetButton.h"
+#include "app/state/TouchButton.h"
+#include "app/state/Trackbar.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "ui/support/DisplayMode.h"
+#include "app/state/DisplayMode.h"
 
 #include "platform/shell/Shell.h"
 

@@ -1,4 +1,4 @@
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
 
 HINSTANCE g_hInstance = nullptr;
 std::atomic<HWND> g_hMainWnd{nullptr};

@@ -1,4 +1,4 @@
-#include "ui/support/TouchVibe.h"
+#include "app/state/TouchVibe.h"
 
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/WideFormat.h"

@@ -1,15 +1,15 @@
-#include "ui/main/PresetButton.h"
+#include "app/state/PresetButton.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/MainControls.h"
 #include "channels/ChannelListManager.h"
-#include "control/AppLog.h"
 #include "control/ChannelListKeep.h"
-#include "control/ControlGlobals.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainControls.h"
 
 #include <cwchar>
 
@@ -48,8 +48,6 @@ void ShowAlreadyAdded() {
 }
 
 }  // namespace
-
-CPresetButton::CPresetButton() : m_dwFrequency(0), m_szNote{}, m_nPresetIndex(0) {}
 
 void CPresetButton::Execute(int nPresetIndex, BOOL bDeleteMode) {
     m_nPresetIndex = nPresetIndex;

@@ -1,8 +1,8 @@
-#include "ui/main/MainLayout.h"
+#include "app/state/MainLayout.h"
 
-#include "control/ControlGlobals.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
 #include "platform/window/Window.h"
-#include "ui/support/DisplayMode.h"
 
 const LAYOUT_ENTRY g_MainLayout[LAYOUT_ELEMENT_COUNT] = {
     {{{5, 2, 61, 40}, {5, 2, 61, 40}}},  // LAYOUT_TITLE_BUTTON

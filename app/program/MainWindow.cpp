@@ -1,10 +1,15 @@
-#include "control/MainWindow.h"
+#include "app/program/MainWindow.h"
 
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
+#include "app/state/DisplayMode.h"
+#include "app/state/MainControls.h"
+#include "app/state/MainFonts.h"
+#include "app/state/MainSkin.h"
+#include "app/state/TouchVibe.h"
 #include "channels/ChannelListFile.h"
 #include "channels/ChannelListManager.h"
 #include "channels/ChannelListSwitch.h"
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "control/RadioPower.h"
 #include "control/Workers.h"
@@ -17,11 +22,8 @@
 #include "radio/TessaroDrvInterface.h"
 #include "recording/Recorder.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainControls.h"
 #include "ui/main/MainMenu.h"
 #include "ui/main/MainScreen.h"
-#include "ui/support/DisplayMode.h"
-#include "ui/support/TouchVibe.h"
 
 namespace {
 

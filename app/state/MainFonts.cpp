@@ -1,7 +1,6 @@
 // Creating and deleting the main screen's fonts.
-#include "ui/main/MainFonts.h"
+#include "app/state/MainFonts.h"
 
-#include "ui/main/MainScreen.h"
 
 #include <cwchar>
 

@@ -12,3 +12,7 @@ extern HFONT g_hDialogFont;       // 17 normal: the dialogs
 extern HFONT g_hVolumeFont;       // 20 semibold: the number in the volume bubble
 extern HFONT g_hFrequencyFont[2]; // 25: [0] medium, [1] semibold
 extern HFONT g_hPresetFont[2];    // semibold: [0] 20, [1] 18
+
+// Made when the main window is created and deleted when it is destroyed.
+void CreateMainFonts();
+void DeleteMainFonts();

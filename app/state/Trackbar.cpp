@@ -1,6 +1,6 @@
-#include "ui/main/Trackbar.h"
+#include "app/state/Trackbar.h"
 
-#include "control/AppLog.h"
+#include "app/state/AppLog.h"
 
 namespace {
 

@@ -6,8 +6,12 @@
 // User-interface thread only.
 #pragma once
 
+#include "app/state/MainFonts.h"
 #include "platform/gdi/Gdi.h"
-#include "ui/main/MainFonts.h"
+
+// Made when the main window is created and freed when it is destroyed.
+BOOL LoadMainBitmaps();
+void UnloadMainBitmaps();
 
 #define MAIN_ANIMATION_FRAMES 14
 

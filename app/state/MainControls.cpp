@@ -1,9 +1,9 @@
-#include "ui/main/MainControls.h"
+#include "app/state/MainControls.h"
 
+#include "app/state/DisplayMode.h"
+#include "app/state/MainLayout.h"
 #include "channels/ChannelListManager.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainLayout.h"
-#include "ui/support/DisplayMode.h"
 
 #include <algorithm>
 

@@ -1,8 +1,7 @@
 // Loading and freeing the main screen's bitmaps.
-#include "ui/main/MainSkin.h"
+#include "app/state/MainSkin.h"
 
-#include "control/ControlGlobals.h"
-#include "ui/main/MainScreen.h"
+#include "app/state/ControlGlobals.h"
 
 #include <iterator>
 

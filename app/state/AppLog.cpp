@@ -1,4 +1,4 @@
-#include "control/AppLog.h"
+#include "app/state/AppLog.h"
 
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/WideFormat.h"

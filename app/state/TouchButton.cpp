@@ -1,7 +1,7 @@
-#include "ui/main/TouchButton.h"
+#include "app/state/TouchButton.h"
 
+#include "app/state/TouchVibe.h"
 #include "platform/kernel/Kernel.h"
-#include "ui/support/TouchVibe.h"
 
 CTouchButton::CTouchButton() : m_bPressed(0), m_bLongPressed(0), m_dwPressTick(0), m_rcButton{0, 0, 0, 0} {}
 

@@ -1,9 +1,10 @@
 // A touch button for one of the six preset channels: it shows a copy of its channel's
 // frequency and note and carries out the preset's action when it is released.
-// User-interface thread only.
+// The preset's action (Execute) is the main screen's: it lives in ui/main/PresetAction.cpp,
+// as it keeps the channel list through the radio control. User-interface thread only.
 #pragma once
 
-#include "ui/main/TouchButton.h"
+#include "app/state/TouchButton.h"
 
 class CPresetButton : public CTouchButton {
 public:

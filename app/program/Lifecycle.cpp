@@ -1,9 +1,9 @@
 // The program's entry: the single-instance rule, the checks that refuse to start, the
 // main window, the headset check and the alarm hand-over, then the message loop.
-#include "control/AppLog.h"
-#include "control/ControlGlobals.h"
+#include "app/program/MainWindow.h"
+#include "app/state/AppLog.h"
+#include "app/state/ControlGlobals.h"
 #include "control/InstanceLock.h"
-#include "control/MainWindow.h"
 #include "control/RadioPower.h"
 #include "control/WakeDesk.h"
 #include "platform/entry/WinMain.h"
@@ -14,6 +14,7 @@
 #include "platform/window/Window.h"
 #include "settings/TessaroSettings.h"
 #include "ui/support/ImageUtil.h"
+#include "ui/support/MessageBoxes.h"
 
 namespace {
 
