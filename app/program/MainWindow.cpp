@@ -45,7 +45,7 @@ int OnCreate(HWND hwnd) {
     g_hMainMenuBar = MakeMenuBar(hwnd, IDM_MAIN_MENU);
     g_hRecordMenuBar = MakeMenuBar(hwnd, IDM_RECORD_MENU);
     ChangeMenuBar(IDM_MAIN_MENU);
-    g_nDisplayMode = GetDisplayMode();
+    UpdateDisplayMode();
     g_nPrevDisplayMode = g_nDisplayMode;
     InitRadio();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {

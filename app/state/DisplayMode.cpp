@@ -16,3 +16,8 @@ int GetDisplayMode() {
     if (devMode.dmDisplayOrientation == DMDO_0 || devMode.dmDisplayOrientation == DMDO_180) return 0;
     return 1;
 }
+
+int UpdateDisplayMode() {
+    g_nDisplayMode = GetDisplayMode();
+    return g_nDisplayMode;
+}

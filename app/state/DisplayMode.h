@@ -9,3 +9,7 @@ extern std::atomic<int> g_nDisplayMode;
 // Asks the display settings for the current orientation: turned by 0 or 180 degrees is
 // portrait (0), by 90 or 270 degrees landscape (1).
 int GetDisplayMode();
+// Reads the orientation (GetDisplayMode) into g_nDisplayMode and returns it: the one
+// writer of g_nDisplayMode, called where the window or a dialog comes up or the settings
+// change.
+int UpdateDisplayMode();

@@ -91,7 +91,7 @@ void Channels_OnActivate(HWND hDlg, UINT nState, HWND hwndPrevious) {
 }
 
 void Channels_OnSettingChange(HWND hDlg) {
-    g_nDisplayMode = GetDisplayMode();
+    UpdateDisplayMode();
     SetBackButtonRect();
     g_fScrollPos = 0.0f;
     // A glide or bounce of the old geometry stops; a pen point of the old geometry would

@@ -14,6 +14,7 @@
 #include "ui/dialogs/ChannelsState.h"
 #include "ui/support/BitmapDraw.h"
 #include "ui/support/ImageUtil.h"
+#include "ui/support/PaintFrame.h"
 #include "ui/support/SoftKey.h"
 
 namespace {
@@ -147,18 +148,13 @@ void DrawTitleBand(HDC hdc) {
 }  // namespace
 
 void Channels_OnPaint(HWND hDlg) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hDlg, &ps);
+    CPaintFrame frame(hDlg);
     const CHANNELS_LAYOUT& layout = ChannelsLayout();
-    HDC hdcMem = CreateCompatibleDC(hdc);
-    HBITMAP hFrame = CreateCompatibleBitmap(hdc, layout.sizeFrame.cx, layout.sizeFrame.cy);
-    HGDIOBJ hOldBitmap = SelectObject(hdcMem, hFrame);
-    SetBkMode(hdcMem, TRANSPARENT);
-    RECT rcAll = {0, 0, 400, 400};
-    FillRect(hdcMem, &rcAll, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    HPEN hPen = CreatePen(PS_SOLID, 1, kSeparatorColour);
-    HGDIOBJ hOldPen = SelectObject(hdcMem, hPen);
-    HGDIOBJ hOldFont = SelectObject(hdcMem, g_hTitleFont);
+    frame.Create(layout.sizeFrame.cx, layout.sizeFrame.cy);
+    HDC hdc = frame.Target();
+    HDC hdcMem = frame.Dc();
+    frame.UsePen(CreatePen(PS_SOLID, 1, kSeparatorColour));
+    frame.UseFont(g_hTitleFont);
     SetTextColor(hdcMem, RGB(255, 255, 255));
     WCHAR szLine[64];
     wsprintfW(szLine, L"[TESSARO APP] pt.x = %d, pt.y = %d, \r\n", static_cast<int>(pt.x), static_cast<int>(pt.y));
@@ -170,11 +166,4 @@ void Channels_OnPaint(HWND hDlg) {
 
     TransparentImage(hdc, 0, 0, layout.sizeFrame.cx, layout.sizeFrame.cy, hdcMem, 0, 0, layout.sizeFrame.cx,
                      layout.sizeFrame.cy, g_crTransparentKey);
-    SelectObject(hdcMem, hOldPen);
-    if (hOldFont) SelectObject(hdcMem, hOldFont);
-    SelectObject(hdcMem, hOldBitmap);
-    DeleteObject(hFrame);
-    DeleteObject(hPen);
-    DeleteDC(hdcMem);
-    EndPaint(hDlg, &ps);
 }

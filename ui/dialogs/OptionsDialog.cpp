@@ -279,7 +279,7 @@ INT_PTR CALLBACK OptionsMainProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM 
         Options_OnActivate(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
         return TRUE;
     case WM_SETTINGCHANGE:
-        g_nDisplayMode = GetDisplayMode();
+        UpdateDisplayMode();
         // The page of the other orientation is shorter or longer: keep the scroll inside it.
         if (g_nOptScroll < OptionsLayout().nScrollLimit) g_nOptScroll = OptionsLayout().nScrollLimit;
         InvalidateRect(hDlg, nullptr, FALSE);

@@ -8,6 +8,7 @@
 #include "ui/dialogs/OptionsState.h"
 #include "ui/support/BitmapDraw.h"
 #include "ui/support/ImageUtil.h"
+#include "ui/support/PaintFrame.h"
 
 namespace {
 
@@ -68,19 +69,15 @@ void DrawScrollBar(HDC hdc, const OPTIONS_LAYOUT& layout) {
 }  // namespace
 
 void Options_OnPaint(HWND hDlg) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hDlg, &ps);
+    CPaintFrame frame(hDlg);
     const BOOL bIndia = IsIndiaRegion();
     const OPTIONS_LAYOUT& layout = OptionsLayout();
     const bool bLandscape = g_nDisplayMode == 1;
-    HDC hdcMem = CreateCompatibleDC(hdc);
-    HBITMAP hFrame = CreateCompatibleBitmap(hdc, layout.sizeFrame.cx, layout.sizeFrame.cy);
-    HGDIOBJ hOldBitmap = SelectObject(hdcMem, hFrame);
-    SetBkMode(hdcMem, TRANSPARENT);
-    RECT rcAll = {0, 0, 400, 400};
-    FillRect(hdcMem, &rcAll, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    frame.Create(layout.sizeFrame.cx, layout.sizeFrame.cy);
+    HDC hdc = frame.Target();
+    HDC hdcMem = frame.Dc();
     SetTextColor(hdcMem, RGB(255, 255, 255));
-    HGDIOBJ hOldFont = SelectObject(hdcMem, g_hTitleFont);
+    frame.UseFont(g_hTitleFont);
 
     DrawString(hdcMem, 108, layout.rcRegionLabel, DT_SINGLELINE | DT_VCENTER);
     const RECT rcRegionBox = OptScrolled(layout.rcRegionBox);
@@ -90,8 +87,7 @@ void Options_OnPaint(HWND hDlg) {
     RECT rc = rcRegionBox;
     DrawTextW(hdcMem, szName, -1, &rc, DT_NOPREFIX | DT_VCENTER | DT_CENTER);
 
-    HPEN hPen = CreatePen(PS_SOLID, 1, kSeparatorColour);
-    HGDIOBJ hOldPen = SelectObject(hdcMem, hPen);
+    frame.UsePen(CreatePen(PS_SOLID, 1, kSeparatorColour));
     for (int y : layout.nSeparatorY) {
         MoveToEx(hdcMem, 0, y + g_nOptScroll, nullptr);
         LineTo(hdcMem, layout.sizeFrame.cx, y + g_nOptScroll);
@@ -129,11 +125,4 @@ void Options_OnPaint(HWND hDlg) {
 
     TransparentImage(hdc, 0, 0, layout.sizeFrame.cx, layout.sizeFrame.cy, hdcMem, 0, 0, layout.sizeFrame.cx,
                      layout.sizeFrame.cy, g_crTransparentKey);
-    SelectObject(hdcMem, hOldPen);
-    if (hOldFont) SelectObject(hdcMem, hOldFont);
-    SelectObject(hdcMem, hOldBitmap);
-    DeleteObject(hFrame);
-    DeleteObject(hPen);
-    DeleteDC(hdcMem);
-    EndPaint(hDlg, &ps);
 }

@@ -24,6 +24,7 @@
 #include "ui/dialogs/DialogCommon.h"
 #include "ui/support/BitmapDraw.h"
 #include "ui/support/MessageBoxes.h"
+#include "ui/support/PaintFrame.h"
 #include "ui/support/SoftKey.h"
 
 #include <atomic>
@@ -175,18 +176,13 @@ void Scan_OnActivate(UINT nState, HWND hwndPrevious) {
 }
 
 void Scan_OnPaint(HWND hDlg) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hDlg, &ps);
+    CPaintFrame frame(hDlg);
     const SCAN_LAYOUT& layout = ScanLayout();
-    HDC hdcMem = CreateCompatibleDC(hdc);
-    HBITMAP hFrame = CreateCompatibleBitmap(hdc, layout.sizeFrame.cx, layout.sizeFrame.cy);
-    HGDIOBJ hOldBitmap = SelectObject(hdcMem, hFrame);
-    SetBkMode(hdcMem, TRANSPARENT);
-    RECT rcAll = {0, 0, 400, 400};
-    FillRect(hdcMem, &rcAll, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    frame.Create(layout.sizeFrame.cx, layout.sizeFrame.cy);
+    HDC hdc = frame.Target();
+    HDC hdcMem = frame.Dc();
     Sleep(100);
     SetTextColor(hdcMem, RGB(255, 255, 255));
-    HGDIOBJ hOldFont = nullptr;
     WCHAR szText[MAX_PATH];
     if (g_bScanning && !g_bScanStopRequested) {
         const int nFrame = g_nScanFrame % SCAN_PICTURE_COUNT;
@@ -194,23 +190,18 @@ void Scan_OnPaint(HWND hDlg) {
         WCHAR szFound[MAX_PATH];
         LoadStringW(g_hInstance, 113, szFound, MAX_PATH);
         wnsprintfW(szText, MAX_PATH, L"%d %s", static_cast<int>(g_ChannelManager.GetAllChannelCnt()), szFound);
-        hOldFont = SelectObject(hdcMem, g_hVolumeFont);
+        frame.UseFont(g_hVolumeFont);
         RECT rc = layout.rcFound;
         DrawTextW(hdcMem, szText, -1, &rc, DT_CENTER | DT_WORDBREAK);
     } else {
         DrawBitmap(hdcMem, layout.rcPicture.left, layout.rcPicture.top, g_hScanPictures[SCAN_PICTURE_COUNT - 1], TRUE);
         LoadStringW(g_hInstance, 114, szText, MAX_PATH);
-        hOldFont = SelectObject(hdcMem, g_hDialogFont);
+        frame.UseFont(g_hDialogFont);
         RECT rc = layout.rcFinished;
         DrawTextW(hdcMem, szText, -1, &rc, DT_CENTER | DT_WORDBREAK);
     }
     TransparentImage(hdc, 0, 0, layout.sizeCopied.cx, layout.sizeCopied.cy, hdcMem, 0, 0, layout.sizeCopied.cx,
                      layout.sizeCopied.cy, g_crTransparentKey);
-    if (hOldFont) SelectObject(hdcMem, hOldFont);
-    SelectObject(hdcMem, hOldBitmap);
-    DeleteObject(hFrame);
-    DeleteDC(hdcMem);
-    EndPaint(hDlg, &ps);
 }
 
 }  // namespace
@@ -262,7 +253,7 @@ INT_PTR CALLBACK ScanMainProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPa
         EnableOwner(hDlg);
         return TRUE;
     case WM_SETTINGCHANGE:
-        g_nDisplayMode = GetDisplayMode();
+        UpdateDisplayMode();
         InvalidateRect(hDlg, nullptr, FALSE);
         return TRUE;
     case WM_DESTROY:

@@ -13,7 +13,7 @@
 
 void OnSettingChange(HWND hwnd) {
     const int nPrevious = g_nDisplayMode;
-    g_nDisplayMode = GetDisplayMode();
+    UpdateDisplayMode();
     const int nMode = g_nDisplayMode;
     AppLog(L"OnSettingChange :: g_nDisplayMode = %d ", nMode);
     if (nMode == 1) {
