@@ -1,4 +1,4 @@
-// The radio control's shared state: the main window and its bars, the workers and their
+// The application's shared state: the main window and its bars, the workers and their
 // events, the notification handles, and the words the threads pass between them.
 //
 // Threads: the UI thread, RadioInterfaceThread, SelfTuneThread and the registry
