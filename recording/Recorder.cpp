@@ -1,9 +1,7 @@
-// The recording state and its elapsed-time text.
+// The elapsed-time text of the recording.
 #include "recording/Recorder.h"
 
 #include "platform/kernel/WideFormat.h"
-
-TESSARO_RECORDING g_Recording;
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Recording the radio into numbered MP3 files: the recording state, the start/stop
-// toggle (which starts and stops the recording's timers; the main screen's OnTimer
-// handles them), the free space of the record folder and the elapsed-time text.
+// Recording the radio into numbered MP3 files: the start/stop toggle (which starts and
+// stops the recording's timers; the main screen's OnTimer handles them), the free space
+// of the record folder and the elapsed-time text. The recording state it writes is
+// g_Recording (app/state/RecordingState.h).
 //
 // Threads: every start and stop runs on the UI thread (the main window's thread), so the
 // menu bars and timers are switched by their owner and no two stops can interleave.
@@ -8,20 +9,9 @@
 // recording (it posts the request and returns). g_Recording is read from every thread.
 #pragma once
 
+#include "app/state/RecordingState.h"
 #include "platform/base/WinTypes.h"
 #include "platform/window/WindowTypes.h"
-
-#include <atomic>
-
-struct TESSARO_RECORDING {
-    // 0 idle, 1 starting, 2 recording, 3 saving.
-    std::atomic<int> nRecordingStatus{0};
-    std::atomic<DWORD> dwElapsedSeconds{0};
-    // Blink phase of the recording dot.
-    std::atomic<BOOLEAN> bShowProgressing{0};
-};
-
-extern TESSARO_RECORDING g_Recording;
 
 // Starts a recording when idle, stops it while recording; nothing while starting or
 // saving. Always 0. A start is refused, with a warning box, for an empty or unreadable

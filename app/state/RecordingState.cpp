@@ -1,0 +1,3 @@
+#include "app/state/RecordingState.h"
+
+TESSARO_RECORDING g_Recording;
