@@ -1,8 +1,8 @@
 // The battery: an empty battery ends a running recording and says why.
 #include "app/state/AppLog.h"
+#include "app/state/RecordingState.h"
 #include "control/Notifications.h"
 #include "platform/registry/Registry.h"
-#include "recording/Recorder.h"
 
 void RegistryNotifyBattery(HREGNOTIFY, DWORD, const BYTE*, const UINT) {
     AppLog(L"RegistryNotifyBattery()");

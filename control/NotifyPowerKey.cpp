@@ -2,10 +2,10 @@
 // through the named event "EVT_VlmTessaro_Finished", that the radio is done with it. The
 // radio itself keeps playing.
 #include "app/state/AppLog.h"
+#include "app/state/RecordingState.h"
 #include "control/Notifications.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
-#include "recording/Recorder.h"
 
 namespace {
 

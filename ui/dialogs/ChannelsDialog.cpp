@@ -17,6 +17,7 @@
 #include "settings/TessaroSettings.h"
 #include "ui/dialogs/ChannelsState.h"
 #include "ui/dialogs/DialogCommon.h"
+#include "ui/support/AppDialog.h"
 #include "ui/support/MessageBoxes.h"
 #include "ui/support/SoftKey.h"
 

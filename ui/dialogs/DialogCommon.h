@@ -4,8 +4,6 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/window/WindowTypes.h"
-#include "ui/support/AppDialog.h"
-#include "ui/support/MessageBoxes.h"
 
 // Full screen, with an "ok" button in the title bar.
 void InitFullScreenDialog(HWND hDlg);

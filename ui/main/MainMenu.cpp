@@ -10,8 +10,8 @@
 #include "platform/window/Window.h"
 #include "radio/TessaroDrvInterface.h"
 #include "recording/Recorder.h"
-#include "ui/dialogs/DialogCommon.h"
 #include "ui/dialogs/Dialogs.h"
+#include "ui/support/AppDialog.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "ui/dialogs/ChannelsState.h"
 #include "ui/dialogs/DialogCommon.h"
 #include "ui/dialogs/Dialogs.h"
+#include "ui/support/AppDialog.h"
 
 #include <gtest/gtest.h>
 
