@@ -38,7 +38,7 @@ unsigned decimation(double compositeRate, double audioRate) {
 DecimatingFilter audioDecimator(double compositeRate, double audioRate) {
     const unsigned d = decimation(compositeRate, audioRate);
     return DecimatingFilter(
-        kaiserLowpass(kAudioPassHz, std::min(compositeRate / d - kAudioPassHz, 19000.0), compositeRate, kResamplerStopbandDb), d);
+        kaiserLowpass(kAudioPassHz, std::min(compositeRate / d - kAudioPassHz, kPilotHz), compositeRate, kResamplerStopbandDb), d);
 }
 
 }  // namespace
