@@ -17,18 +17,7 @@ double besselI0(double x) {
     return sum;
 }
 
-}  // namespace
-
-std::vector<float> kaiserLowpass(double passHz, double stopHz, double rate, double stopbandDb) {
-    const double transition = (stopHz - passHz) / rate;
-    auto count = static_cast<long>(std::ceil((stopbandDb - 8) / (2.285 * 2 * M_PI * transition)));
-    count = std::max(3L, count | 1L);
-    // A half-band filter has 4k+3 taps, so that its outermost ones are not the zeros.
-    const double cutoff = (passHz + stopHz) / 2 / rate;
-    const bool halfBand = std::abs(cutoff - 0.25) < 1e-9;
-    if (halfBand && count % 4 == 1) count += 2;
-    const double beta = stopbandDb > 50 ? 0.1102 * (stopbandDb - 8.7)
-                                        : 0.5842 * std::pow(stopbandDb - 21, 0.4) + 0.07886 * (stopbandDb - 21);
+std::vector<double> windowedSinc(long count, double cutoff, double beta, bool halfBand) {
     const long centre = count / 2;
     std::vector<double> h(static_cast<std::size_t>(count));
     double sum = 0;
@@ -41,9 +30,46 @@ std::vector<float> kaiserLowpass(double passHz, double stopHz, double rate, doub
         h[static_cast<std::size_t>(i)] = value;
         sum += value;
     }
-    std::vector<float> taps(h.size());
-    for (std::size_t i = 0; i < h.size(); ++i) taps[i] = static_cast<float>(h[i] / sum);
-    return taps;
+    for (double& value : h) value /= sum;
+    return h;
+}
+
+// The largest gain from `stop` (a part of the rate) to half the rate, on a grid finer
+// than the response's ripples.
+double stopBandGain(const std::vector<double>& h, double stop) {
+    const std::size_t points = 16 * h.size() + 64;
+    double worst = 0;
+    for (std::size_t k = 0; k <= points; ++k) {
+        const double f = stop + (0.5 - stop) * static_cast<double>(k) / static_cast<double>(points);
+        const std::complex<double> turn = std::polar(1.0, -2 * M_PI * f);
+        std::complex<double> sum = 0;
+        for (auto i = h.rbegin(); i != h.rend(); ++i) sum = sum * turn + *i;  // Horner's rule
+        worst = std::max(worst, std::abs(sum));
+    }
+    return worst;
+}
+
+}  // namespace
+
+std::vector<float> kaiserLowpass(double passHz, double stopHz, double rate, double stopbandDb) {
+    const double transition = (stopHz - passHz) / rate;
+    // Kaiser's estimate of the order (the taps are one more), which can fall a few dB
+    // short: taps are added until the stop band is as deep as asked.
+    auto count = static_cast<long>(std::ceil((stopbandDb - 8) / (2.285 * 2 * M_PI * transition))) + 1;
+    count = std::max(3L, count | 1L);
+    // A half-band filter has 4k+3 taps, so that its outermost ones are not the zeros.
+    const double cutoff = (passHz + stopHz) / 2 / rate;
+    const bool halfBand = std::abs(cutoff - 0.25) < 1e-9;
+    if (halfBand && count % 4 == 1) count += 2;
+    const double beta = stopbandDb > 50 ? 0.1102 * (stopbandDb - 8.7)
+                                        : 0.5842 * std::pow(stopbandDb - 21, 0.4) + 0.07886 * (stopbandDb - 21);
+    const double floor = std::pow(10.0, -stopbandDb / 20);
+    auto h = windowedSinc(count, cutoff, beta, halfBand);
+    for (int more = 0; more < 32 && stopBandGain(h, stopHz / rate) > floor; ++more) {
+        count += halfBand ? 4 : 2;
+        h = windowedSinc(count, cutoff, beta, halfBand);
+    }
+    return std::vector<float>(h.begin(), h.end());
 }
 
 DecimatingFilter::DecimatingFilter(std::vector<float> taps, unsigned decimation)
