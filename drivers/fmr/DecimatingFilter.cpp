@@ -107,7 +107,7 @@ void DecimatingFilter::process(const std::complex<float>* in, std::size_t n, std
     const std::size_t rows = historyRows_ + count;
     for (std::size_t p = 0; p < d; ++p) {
         auto& phase = phases_[p];
-        phase.resize(rows);
+        if (phase.size() < rows) phase.resize(rows);  // kept at its largest: no zeroing a call
         std::complex<float>* to = phase.data() + historyRows_;
         std::size_t q = 0;
         for (; q < count && q * d + p < waiting; ++q) to[q] = pending_[q * d + p];
@@ -122,8 +122,7 @@ void DecimatingFilter::process(const std::complex<float>* in, std::size_t n, std
     const std::size_t used = count * d - waiting;
     pending_.assign(in + used, in + n);
 
-    const std::size_t first = out.size();
-    out.resize(first + count);
+    out.reserve(out.size() + count);
     for (std::size_t run = 0; run < count; run += kRun) {
         const std::size_t outputs = std::min(kRun, count - run);
         const std::size_t floats = 2 * outputs;
@@ -146,13 +145,11 @@ void DecimatingFilter::process(const std::complex<float>* in, std::size_t n, std
             const float* fa = reads(taps_[t]);
             for (std::size_t j = 0; j < floats; ++j) sums[j] += a * fa[j];
         }
-        for (std::size_t m = 0; m < outputs; ++m) out[first + run + m] = {sums[2 * m], sums[2 * m + 1]};
+        for (std::size_t m = 0; m < outputs; ++m) out.emplace_back(sums[2 * m], sums[2 * m + 1]);
     }
     // The rows the next call's first outputs reach back to.
-    for (auto& phase : phases_) {
-        std::copy(phase.end() - static_cast<long>(historyRows_), phase.end(), phase.begin());
-        phase.resize(historyRows_);
-    }
+    for (auto& phase : phases_)
+        std::copy(phase.begin() + static_cast<long>(count), phase.begin() + static_cast<long>(rows), phase.begin());
 }
 
 }  // namespace tessaro::fmr
