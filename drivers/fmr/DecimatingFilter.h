@@ -1,8 +1,9 @@
 // A low-pass FIR filter with real taps that decimates complex samples by an integer
 // factor, computing only the outputs it keeps. The input is split into its decimation
-// phases and every tap runs over a run of outputs at once, so the inner loop is a plain
-// multiply-add over consecutive floats that the compiler vectorises; taps that are zero
-// (every other tap of a half-band filter) cost nothing.
+// phases as it arrives and the taps run over a run of outputs at once, four at a time, so
+// the inner loop is a plain multiply-add over consecutive floats that the compiler
+// vectorises and the run's sums are read and written once for every four taps; taps that
+// are zero (every other tap of a half-band filter) cost nothing.
 #pragma once
 
 #include <complex>
@@ -27,11 +28,20 @@ public:
     void process(const std::complex<float>* in, std::size_t n, std::vector<std::complex<float>>& out);
 
 private:
-    std::vector<float> taps_;
+    // A tap that is not zero, and where it reads: its phase, and its row relative to the
+    // output's.
+    struct Tap {
+        float value;
+        std::size_t phase;
+        long shift;
+    };
+
+    std::vector<Tap> taps_;
     unsigned decimation_;
-    std::size_t history_;                     // inputs kept from the last call, a multiple of the decimation
-    std::vector<std::complex<float>> input_;  // history, then the new inputs
+    std::size_t historyRows_;  // rows of every phase kept from the last call
+    // Phase p, row q: input q * decimation + p (the history's rows first).
     std::vector<std::vector<std::complex<float>>> phases_;
+    std::vector<std::complex<float>> pending_;  // inputs short of a whole row
     std::vector<float> sums_;
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "drivers/fmr/DecimatingFilter.h"
+#include "drivers/fmr/Mixer.h"
 
 #include <complex>
 #include <cstddef>
@@ -27,12 +28,9 @@ public:
     void process(std::complex<float>* in, std::size_t n, std::vector<std::complex<float>>& out);
 
 private:
-    void mix(std::complex<float>* in, std::size_t n);
-
     double inputRate_;
     unsigned decimation_ = 1;
-    double step_ = 0;   // mixer phase per sample (radians)
-    double phase_ = 0;  // mixer phase of the next sample
+    Mixer mixer_;
     std::vector<DecimatingFilter> stages_;
     std::vector<std::complex<float>> between_[2];
 };

@@ -9,23 +9,37 @@ namespace {
 constexpr double kSubcarrierHz = 57000;
 constexpr double kBitRate = 1187.5;
 constexpr float kLoopGain = 0.01f;  // Costas loop: phase, and frequency at gain^2/4
+constexpr double kSampleRate = kBitRate * 16;
+// The RDS spectrum lies within +-2.4 kHz of the subcarrier; the top of the stereo
+// difference band (53 kHz) sits 4 kHz below it.
+constexpr double kRdsHz = 2600;
+constexpr double kStopbandDb = 70;
+
+unsigned decimation(double compositeRate) { return std::max(1u, static_cast<unsigned>(compositeRate / kSampleRate)); }
+
+// Keeps the RDS band and stops everything that the decimation would fold onto it (the
+// pilot, the stereo difference band and the sum band, 4 to 57 kHz away).
+DecimatingFilter rdsDecimator(double compositeRate) {
+    const unsigned d = decimation(compositeRate);
+    return DecimatingFilter(kaiserLowpass(kRdsHz, compositeRate / d - kRdsHz, compositeRate, kStopbandDb), d);
+}
 
 }  // namespace
 
-RdsDemodulator::RdsDemodulator(double compositeRate) : rate_(compositeRate) {
-    subcarrier_.reset(nco_crcf_create(LIQUID_NCO));
-    resampler_.reset(msresamp_crcf_create(static_cast<float>(kBitRate * kSamplesPerBit / rate_), 60.0f));
-    // The RDS spectrum lies within +-2.4 kHz of the subcarrier; the top of the stereo
-    // difference band (53 kHz) sits 4 kHz below it.
-    const double sampleRate = kBitRate * kSamplesPerBit;
+RdsDemodulator::RdsDemodulator(double compositeRate) : rate_(compositeRate), decimator_(rdsDecimator(compositeRate)) {
+    static_assert(kSampleRate == kBitRate * kSamplesPerBit);
+    subcarrier_.setStep(-2 * M_PI * kSubcarrierHz / rate_);
+    resampler_.reset(msresamp_crcf_create(
+        static_cast<float>(kSampleRate * decimator_.decimation() / rate_), 60.0f));
+    const double sampleRate = kSampleRate;
     lowpass_.reset(firfilt_crcf_create_kaiser(63, static_cast<float>(2600 / sampleRate), 60.0f, 0.0f));
     firfilt_crcf_set_scale(lowpass_.get(), static_cast<float>(2 * 2600 / sampleRate));
     reset();
 }
 
 void RdsDemodulator::reset() {
-    nco_crcf_reset(subcarrier_.get());
-    nco_crcf_set_frequency(subcarrier_.get(), static_cast<float>(2 * M_PI * kSubcarrierHz / rate_));
+    subcarrier_.reset();
+    decimator_.reset();
     msresamp_crcf_reset(resampler_.get());
     firfilt_crcf_reset(lowpass_.get());
     phase_ = frequency_ = 0;
@@ -39,16 +53,14 @@ void RdsDemodulator::reset() {
 
 void RdsDemodulator::process(const float* composite, std::size_t n, std::vector<std::uint8_t>& bits) {
     mixed_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::complex<float> carrier;
-        nco_crcf_cexpf(subcarrier_.get(), &carrier);
-        mixed_[i] = composite[i] * std::conj(carrier);
-        nco_crcf_step(subcarrier_.get());
-    }
-    const auto capacity = static_cast<std::size_t>(std::ceil(1 + 2.0 * n * kBitRate * kSamplesPerBit / rate_)) + 8;
+    subcarrier_.mix(composite, mixed_.data(), n);
+    decimated_.clear();
+    decimator_.process(mixed_.data(), n, decimated_);
+    const auto capacity = static_cast<std::size_t>(std::ceil(1 + 2.0 * n * kSampleRate / rate_)) + 8;
     resampled_.resize(capacity);
     unsigned count = 0;
-    msresamp_crcf_execute(resampler_.get(), mixed_.data(), static_cast<unsigned>(n), resampled_.data(), &count);
+    msresamp_crcf_execute(resampler_.get(), decimated_.data(), static_cast<unsigned>(decimated_.size()),
+                          resampled_.data(), &count);
 
     for (unsigned i = 0; i < count; ++i) {
         std::complex<float> x;

@@ -56,7 +56,9 @@ bool SdrBackend::ensureSource() {
         std::lock_guard guard(lock_);
         spectrum_ = std::make_unique<ChannelSpectrum>(source_->rate(), source_->centreHz());
         retunable_ = source_->retunable();
-        failed_ = false;
+        // A source that failed is taken as failed until it delivers again (a device that
+        // fails every read is reopened every second): a seek meanwhile reads 0 at once
+        // rather than waiting out each attempt.
         heard_.problem.clear();
     }
     tuned_ = 0;
@@ -132,6 +134,7 @@ void SdrBackend::render(const TunerRegisters& regs, bool sounding, std::int16_t*
     bool snapshot = false;
     {
         std::lock_guard guard(lock_);
+        failed_ = false;
         const auto now = std::chrono::steady_clock::now();
         if (spectrumWanted_ || !spectrum_->ready() || now - lastSnapshot_ >= kSpectrumRenew) {
             spectrum_->write(iq_.data(), n);

@@ -70,7 +70,7 @@ private:
     std::chrono::steady_clock::time_point lastSnapshot_{};
     bool spectrumWanted_ = false;
     bool retunable_ = false;
-    bool failed_ = false;  // the last attempt to open the source failed
+    bool failed_ = false;  // the source could not be opened or failed, and has delivered nothing since
     Heard heard_;
 };
 

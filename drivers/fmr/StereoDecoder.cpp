@@ -24,12 +24,32 @@ double subcarrierLoss(double rate) {
     return std::sin(x) / x;
 }
 
+// The audio band, kept flat by the decimation: the resampler's own filter shapes its top.
+constexpr double kAudioPassHz = 11025;
+
+unsigned decimation(double compositeRate, double audioRate) {
+    unsigned d = 1;
+    while (compositeRate / (2 * d) >= audioRate) d *= 2;
+    return d;
+}
+
+// Stops what the decimation would fold onto the audio band (the pilot's neighbours, the
+// difference band's subcarrier, RDS).
+DecimatingFilter audioDecimator(double compositeRate, double audioRate) {
+    const unsigned d = decimation(compositeRate, audioRate);
+    return DecimatingFilter(
+        kaiserLowpass(kAudioPassHz, std::min(compositeRate / d - kAudioPassHz, kPilotHz), compositeRate, kResamplerStopbandDb), d);
+}
+
 }  // namespace
 
 StereoDecoder::StereoDecoder(double compositeRate, double audioRate)
-    : rate_(compositeRate), audioRate_(audioRate), differenceGain_(static_cast<float>(2 / subcarrierLoss(compositeRate))) {
-    sum_.reset(msresamp_rrrf_create(static_cast<float>(audioRate_ / rate_), kResamplerStopbandDb));
-    difference_.reset(msresamp_rrrf_create(static_cast<float>(audioRate_ / rate_), kResamplerStopbandDb));
+    : rate_(compositeRate),
+      audioRate_(audioRate),
+      differenceGain_(static_cast<float>(2 / subcarrierLoss(compositeRate))),
+      decimator_(audioDecimator(compositeRate, audioRate)) {
+    resampler_.reset(
+        msresamp_crcf_create(static_cast<float>(audioRate_ * decimator_.decimation() / rate_), kResamplerStopbandDb));
     reset();
     setDeemphasis(50);
 }
@@ -46,14 +66,13 @@ void StereoDecoder::reset() {
     frequency_ = 2 * M_PI * kPilotHz / rate_;
     pilotI_ = pilotQ_ = pilotI2_ = pilotQ2_ = pilotLevel_ = 0;
     stereo_ = false;
-    msresamp_rrrf_reset(sum_.get());
-    msresamp_rrrf_reset(difference_.get());
+    decimator_.reset();
+    msresamp_crcf_reset(resampler_.get());
     leftX_ = leftY_ = rightX_ = rightY_ = 0;
 }
 
 void StereoDecoder::process(const float* composite, std::size_t n, std::vector<float>& out) {
-    sumIn_.resize(n);
-    differenceIn_.resize(n);
+    packed_.resize(n);
     const float smooth = static_cast<float>(kSmoothing);
     for (std::size_t at = 0; at < n; at += kLoopRun) {
         const std::size_t end = std::min(n, at + kLoopRun);
@@ -78,8 +97,7 @@ void StereoDecoder::process(const float* composite, std::size_t n, std::vector<f
             // The broadcast pilot is sin(wt) = cos(theta) and its subcarrier sin(2wt) =
             // -sin(2 theta).
             const float subcarrier = -2.0f * ci * cr;
-            sumIn_[i] = x;
-            differenceIn_[i] = differenceGain_ * x * subcarrier;
+            packed_[i] = {x, differenceGain_ * x * subcarrier};
             const float nr = cr * tr - ci * ti;
             ci = cr * ti + ci * tr;
             cr = nr;
@@ -94,19 +112,18 @@ void StereoDecoder::process(const float* composite, std::size_t n, std::vector<f
     const bool locked = pilotI2_ > 0.9f * std::hypot(pilotI2_, pilotQ2_);
     stereo_ = locked && (stereo_ ? pilotLevel_ > kStereoOff : pilotLevel_ > kStereoOn);
 
+    decimated_.clear();
+    decimator_.process(packed_.data(), n, decimated_);
     const auto capacity = static_cast<std::size_t>(std::ceil(1 + 2 * n * audioRate_ / rate_)) + 8;
-    sumOut_.resize(capacity);
-    differenceOut_.resize(capacity);
-    unsigned sumCount = 0, differenceCount = 0;
-    msresamp_rrrf_execute(sum_.get(), sumIn_.data(), static_cast<unsigned>(n), sumOut_.data(), &sumCount);
-    msresamp_rrrf_execute(difference_.get(), differenceIn_.data(), static_cast<unsigned>(n), differenceOut_.data(),
-                          &differenceCount);
-    const unsigned count = std::min(sumCount, differenceCount);
+    resampled_.resize(capacity);
+    unsigned count = 0;
+    msresamp_crcf_execute(resampler_.get(), decimated_.data(), static_cast<unsigned>(decimated_.size()),
+                          resampled_.data(), &count);
     const bool stereo = stereo_ && stereoAllowed_;
     out.reserve(out.size() + 2 * count);
     for (unsigned i = 0; i < count; ++i) {
         // Sum and difference come out at 0.9 * (L+R)/2 and 0.9 * (L-R)/2.
-        const float m = sumOut_[i], d = stereo ? differenceOut_[i] : 0.0f;
+        const float m = resampled_[i].real(), d = stereo ? resampled_[i].imag() : 0.0f;
         const float left = (m + d) / 0.9f, right = (m - d) / 0.9f;
         leftY_ = deB_ * (left + leftX_) - deA_ * leftY_;
         leftX_ = left;

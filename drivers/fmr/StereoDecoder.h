@@ -1,10 +1,14 @@
 // From the composite signal (the discriminator's output, 1.0 = 75 kHz deviation) to the
 // sound: the 19 kHz pilot locked by a PLL, the difference signal taken from the 38 kHz
-// subcarrier at twice the pilot's phase, left and right resampled to the audio rate and
-// de-emphasised (50 us, 75 us in the USA). Without a pilot (or with stereo off) both
+// subcarrier at twice the pilot's phase, sum and difference resampled to the audio rate and
+// de-emphasised (50 us, 75 us in the USA). The two go through the resampling together, as
+// the real and imaginary parts of one complex signal (the filters' taps are real): a
+// decimating filter takes the rate down by a power of two to between one and two times
+// the audio rate, and the library's resampler does the rest at that low rate. Without a pilot (or with stereo off) both
 // sides get the sum signal.
 #pragma once
 
+#include "drivers/fmr/DecimatingFilter.h"
 #include "drivers/fmr/Liquid.h"
 
 #include <cstddef>
@@ -37,9 +41,10 @@ private:
     bool stereo_ = false;
     bool stereoAllowed_ = true;
     float differenceGain_;  // the subcarrier's demodulation gain, with the discriminator's loss undone
-    liquid::RealResampler sum_;
-    liquid::RealResampler difference_;
-    std::vector<float> sumIn_, differenceIn_, sumOut_, differenceOut_;
+    DecimatingFilter decimator_;
+    liquid::ComplexResampler resampler_;
+    // sum + j * difference: at the composite rate, decimated, at the audio rate
+    std::vector<std::complex<float>> packed_, decimated_, resampled_;
     // De-emphasis, one first-order section per side.
     float deB_ = 1, deA_ = 0;
     float leftX_ = 0, leftY_ = 0, rightX_ = 0, rightY_ = 0;
