@@ -88,7 +88,7 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
                 // own over the last). A person answers them; what stays after that leaked.
                 ++answeredStacks;
                 for (int i = 0; i < 100; ++i) {
-                    if (phone({"answer", "ok"}).code != 0 && phone({"answer", "no"}).code != 0) break;
+                    if (phone({"answer", "ok", "--timeout", "0"}).code != 0 && phone({"answer", "no", "--timeout", "0"}).code != 0) break;
                 }
                 s = phone({"screen"});
                 now = soak::parseObjects(s.out);
