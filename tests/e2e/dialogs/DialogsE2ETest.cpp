@@ -145,6 +145,7 @@ protected:
         radio_ = spawn(bin("tessaro"), {}, {"TESSARO_CLOCK=09:41"});
         ASSERT_GT(radio_.pid, 0);
         ASSERT_EQ(phone({"wait-window", "FM Radio", "--timeout", "10000"}).code, 0);
+        ASSERT_TRUE(waitForRadioCreated(0));
         ASSERT_TRUE(waitScreen("softkey left: Scan"));
     }
     void TearDown() override {

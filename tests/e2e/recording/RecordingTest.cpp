@@ -43,13 +43,7 @@ protected:
         if (phone({"softkey", "left"}).code != 0) return false;
         return waitForCount("Recording() RegistrySetDWORD(0)", closed + 1);
     }
-    bool waitForScreen(const std::string& text, int tries = 200) {
-        for (int i = 0; i < tries; ++i) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    bool waitForScreen(const std::string& text) { return waitScreen(text); }
 };
 
 TEST_F(RecordingTest, RecordAndStopMakeNumberedMp3sOfTheStationThatPlayersDecode) {
