@@ -3,6 +3,7 @@
 // times. Each run prints its seed and its outcomes.
 #include "SoakFixture.h"
 
+#include "platform/kernel/Text.h"
 #include "platform/registry/Registry.h"
 
 #include <deque>
@@ -174,7 +175,13 @@ TEST_F(Soak, WatchedValuesWrittenThousandsOfTimesLoseNothingAndLeakNothing) {
         EXPECT_TRUE(waitForLog("m_fSystemVolume = "));
         return lastRead();
     };
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The callbacks run on one thread, a pass over what changed at a time: once a second
+    // station name written after the hammer has been read, the pass that read the
+    // hammer's last volume is over.
+    for (const wchar_t* mark : {L"SETTLE 1", L"SETTLE 2"}) {
+        ASSERT_EQ(RegistrySetString(HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\RDS", L"PSName", mark), S_OK);
+        ASSERT_TRUE(waitForLog("m_szRDS_PSName  = " + tessaro::text::toUtf8(mark), 30000));
+    }
     const std::string afterHammer = lastRead();
     const std::string other = writeVolumeCalmly(0x1000);  // a value the hammer never writes
     const std::string calm = writeVolumeCalmly(static_cast<DWORD>(0x8000 + (writes - 1) % 0x7000));
