@@ -115,13 +115,20 @@ TEST_F(RecorderTest, ACloseOnAHungDiskReturnsInBoundedTimeAndTheFileIsFinishedLa
     kernel::setDebugCapture(true);
     const WAVEFORMATEX format = radioFormat();
     HANDLE recording = arOpen(kRecordPath, &format);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(arStart(recording));
     std::this_thread::sleep_for(500ms);
+    const long long stalled = testing::stalledWrites();
     testing::setWriteStall(5000ms);
-    std::this_thread::sleep_for(150ms);  // the worker is now inside a write
+    // Once the worker is inside a write, the writes after it go at full speed again.
+    const auto entering = std::chrono::steady_clock::now() + 5s;
+    while (testing::stalledWrites() == stalled && std::chrono::steady_clock::now() < entering)
+        std::this_thread::sleep_for(1ms);
     testing::setWriteStall(0ms);
+    ASSERT_GT(testing::stalledWrites(), stalled) << "the worker never wrote";
     const auto closing = std::chrono::steady_clock::now();
     EXPECT_TRUE(arStop());
+    const double recorded = secondsSince(started);
     EXPECT_FALSE(arClose());
     EXPECT_LT(secondsSince(closing), 3.0);
     EXPECT_NE(arOpen(L"\\My Documents\\FM Radio\\RADIO-0001.mp3", &format), nullptr);
@@ -132,7 +139,7 @@ TEST_F(RecorderTest, ACloseOnAHungDiskReturnsInBoundedTimeAndTheFileIsFinishedLa
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     kernel::setDebugCapture(false);
-    EXPECT_NEAR(decodeMp3(hostPath()).infoSeconds, 0.65, 0.1);
+    EXPECT_NEAR(decodeMp3(hostPath()).infoSeconds, recorded, 0.1);
 }
 
 TEST_F(RecorderTest, StorageThatRunsFullEndsTheWritingAndTheCloseSaysSo) {
