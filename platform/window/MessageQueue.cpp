@@ -242,11 +242,7 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         target = w->queue;
-        // A thread-safe procedure takes its messages on any thread, but work handed to the
-        // window's own thread (runOnWindowThread: moving it while that thread may paint
-        // it) still goes there.
-        direct = (w->threadSafeProc && msg != kInternalCall) || target->threadId == GetCurrentThreadId() ||
-                 !target->alive;
+        direct = w->threadSafeProc || target->threadId == GetCurrentThreadId() || !target->alive;
         if (!target->alive) return 0;
     }
     if (direct) return callProc(hwnd, msg, wParam, lParam);
