@@ -6,10 +6,15 @@
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/WideFormat.h"
 
+#include <atomic>
 #include <string>
 #include <system_error>
 
 namespace {
+
+// Set by HoldChannelListFile, cleared by the next load into g_ChannelManager. The UI
+// thread and the scan worker both save.
+std::atomic<bool> g_bFileHeld{false};
 
 void LogLine(LPCWSTR pszFormat, LPCWSTR pszPath) {
     WCHAR szLine[1024];
@@ -33,7 +38,12 @@ void MoveAside(const std::filesystem::path& hostPath, LPCWSTR pszPath) {
 
 }  // namespace
 
-int LoadChannelList(LPCWSTR pszPath) { return LoadChannelList(g_ChannelManager, pszPath); }
+int LoadChannelList(LPCWSTR pszPath) {
+    g_bFileHeld = false;
+    return LoadChannelList(g_ChannelManager, pszPath);
+}
+
+void HoldChannelListFile() { g_bFileHeld = true; }
 
 int LoadChannelList(CChannelListManager& manager, LPCWSTR pszPath) {
     // What saves killed midway left beside the list goes first, whether the list exists
@@ -64,7 +74,13 @@ int LoadChannelList(CChannelListManager& manager, LPCWSTR pszPath) {
     return 1;
 }
 
-int SaveChannelList(LPCWSTR pszPath) { return SaveChannelList(g_ChannelManager, pszPath); }
+int SaveChannelList(LPCWSTR pszPath) {
+    if (g_bFileHeld) {
+        LogLine(L"[TESSARO APP] SaveChannelList() %s kept: the list was never read from it\r\n", pszPath ? pszPath : L"");
+        return 1;
+    }
+    return SaveChannelList(g_ChannelManager, pszPath);
+}
 
 int SaveChannelList(const CChannelListManager& manager, LPCWSTR pszPath) {
     const std::optional<std::filesystem::path> hostPath =

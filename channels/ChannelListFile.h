@@ -17,5 +17,12 @@ int LoadChannelList(LPCWSTR pszPath);
 int LoadChannelList(CChannelListManager& manager, LPCWSTR pszPath);
 
 // 1 when the list was saved. 0 when it could not be (the old file, if any, is untouched).
+// While the file is held (below), the one-argument form writes nothing and gives 1: the
+// file already holds the person's list.
 int SaveChannelList(LPCWSTR pszPath);
 int SaveChannelList(const CChannelListManager& manager, LPCWSTR pszPath);
+
+// For a program that comes up without reading its list (g_ChannelManager stays empty):
+// from now until the next LoadChannelList(pszPath), SaveChannelList(pszPath) keeps every
+// file as it is instead of writing the empty list over the person's channels.
+void HoldChannelListFile();

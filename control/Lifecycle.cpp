@@ -2,6 +2,7 @@
 // main window, the headset check and the alarm hand-over, then the message loop.
 #include "control/AppLog.h"
 #include "control/ControlGlobals.h"
+#include "control/InstanceLock.h"
 #include "control/MainWindow.h"
 #include "control/RadioPower.h"
 #include "control/WakeDesk.h"
@@ -23,6 +24,27 @@ HWND WithOwnedWindows(HWND hwnd) { return reinterpret_cast<HWND>(reinterpret_cas
 // A call in progress: incoming, outgoing or active.
 constexpr DWORD kCallStatusBits = 0x10000 | 0x20000 | 0x20000000;
 
+// A running copy gets this start: its headset box is answered once a headset is in, and
+// it comes to the front. True when there is one.
+bool HandOverToRunningCopy(LPCWSTR pszTitle) {
+    HWND hwndRunning = FindWindowW(TESSARO_CLASS_NAME, pszTitle);
+    if (!hwndRunning) return false;
+    if (g_TessaroSettings.SetEarjackStatus(0)) {
+        if (HWND hwndBox = FindWindowW(L"Dialog", pszTitle)) SendMessageW(hwndBox, WM_COMMAND, IDOK, 0);
+    }
+    SetForegroundWindow(WithOwnedWindows(hwndRunning));
+    return true;
+}
+
+// A refusal box shown before the window exists. The start-up lock is let go while it is
+// open; true when the start must end, also when another copy came up meanwhile.
+bool RefusedAfterBox(CInstanceLock& lock, UINT nText, LPCWSTR pszTitle) {
+    lock.Give();
+    if (ShowWarningBox(nullptr, nText) == IDOK) return true;
+    lock.Take();
+    return HandOverToRunningCopy(pszTitle);
+}
+
 BOOL InitInstance(HINSTANCE hInstance) {
     g_hInstance = hInstance;
     SHInitExtraControls();
@@ -30,13 +52,8 @@ BOOL InitInstance(HINSTANCE hInstance) {
     LoadStringW(hInstance, 1, szTitle, kTitleLength + 1);
     const LPCWSTR pszClass = TESSARO_CLASS_NAME;
 
-    if (HWND hwndRunning = FindWindowW(pszClass, szTitle)) {
-        if (g_TessaroSettings.SetEarjackStatus(0)) {
-            if (HWND hwndBox = FindWindowW(L"Dialog", szTitle)) SendMessageW(hwndBox, WM_COMMAND, IDOK, 0);
-        }
-        SetForegroundWindow(WithOwnedWindows(hwndRunning));
-        return FALSE;
-    }
+    CInstanceLock lock;
+    if (HandOverToRunningCopy(szTitle)) return FALSE;
 
     WNDCLASSW wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -54,7 +71,7 @@ BOOL InitInstance(HINSTANCE hInstance) {
     if (FAILED(hr)) {
         AppLog(L"RegistryPhoneStatus() RegistryGetDWORD() FAILED hr = 0x%lx", static_cast<unsigned long>(hr));
     } else if (dwStatus & kCallStatusBits) {
-        if (ShowWarningBox(nullptr, 47) == IDOK) return FALSE;
+        if (RefusedAfterBox(lock, 47, szTitle)) return FALSE;
     }
 
     DWORD dwTvOut = 0;
@@ -62,13 +79,15 @@ BOOL InitInstance(HINSTANCE hInstance) {
     if (FAILED(hr)) {
         AppLog(L"RegistryTVOUT() RegistryGetDWORD() FAILED hr = 0x%lx", static_cast<unsigned long>(hr));
     } else if (dwTvOut != 0) {
-        if (ShowWarningBox(nullptr, 53) == IDOK) return FALSE;
+        if (RefusedAfterBox(lock, 53, szTitle)) return FALSE;
     }
 
     HWND hwnd = CreateWindowExW(0, pszClass, szTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
     g_hMainWnd = hwnd;
     if (!hwnd) return FALSE;
+    // Listed now: a copy starting from here on finds this window.
+    lock.Give();
 
     AppLog(L"InitInstance() g_TessaroSettings.SetEarjackStatus() = %d", g_TessaroSettings.SetEarjackStatus(0));
     if (g_TessaroSettings.SetEarjackStatus(0) == 0) {

@@ -47,9 +47,11 @@ int OnCreate(HWND hwnd) {
     g_nPrevDisplayMode = g_nDisplayMode;
     InitRadio();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
-        // Without COM there is no list reader: come up without the list, but keep the
-        // person's file for the next start.
+        // Without COM there is no list reader: come up without the list, and keep the
+        // person's file from every save of the empty one (Exit, going to the background)
+        // for the next start.
         AppLog(L"OnCreate() CoInitializeEx() FAILED, the channel list is not loaded");
+        HoldChannelListFile();
         return 0;
     }
     LoadChannelList(g_TessaroSettings.m_szXMLFileName);
@@ -85,7 +87,7 @@ void OnDestroy(HWND) {
         if (SUCCEEDED(hr)) AppLog(L"OnDestroy::Recording() RegistrySetDWORD(0)");
         else AppLog(L"OnDestroy::Recording() RegistrySetDWORD(0) FAILED hr = 0x%lx", static_cast<unsigned long>(hr));
     }
-    if (g_TessaroDrvInterface.IsRadioOn()) SetEvent(g_hRadioOffEvent);
+    if (g_TessaroDrvInterface.IsRadioOn()) RequestRadioOff();
     UnloadMainBitmaps();
     DeleteMainFonts();
     SaveChannelList(g_TessaroSettings.m_szXMLFileName);

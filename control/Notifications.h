@@ -24,10 +24,13 @@ enum NOTIFY_REQUEST : WPARAM {
     // The call that turned the radio off has ended: power on (with all its checks), once
     // the seek worker has done the power-off the call asked for.
     NOTIFY_CALL_RADIO_ON = 3,
-    // Stop a running recording (power key, a stop asked for off the UI thread).
+    // Stop a running recording (power key, a stop asked for off the UI thread). lParam 0,
+    // or the ticket of a caller waiting in PostRecordStopAndWait.
     NOTIFY_RECORD_STOP = 4,
     // Stop a running recording for an empty battery, then show string 52.
     NOTIFY_RECORD_STOP_LOW_BATTERY = 5,
+    // A worker could not save the channel list: tell the person.
+    NOTIFY_LIST_NOT_KEPT = 6,
 };
 
 // Registers the eight notifications into g_hNotify (closing any still registered first);
@@ -38,6 +41,11 @@ void UnregisterWindow();
 
 // Posts a request to the main window; FALSE when there is none.
 BOOL PostNotifyRequest(NOTIFY_REQUEST eRequest);
+// Asks the UI thread to stop a running recording and waits, at most dwBoundMs, until it
+// has handled the request (the file is closed then, or there was no recording left to
+// stop). TRUE when it was handled in time; FALSE when the bound was hit or there is no
+// main window to ask.
+BOOL PostRecordStopAndWait(DWORD dwBoundMs);
 // The main window's handling of WM_NOTIFY_REQUEST (lParam: 0, or the tick count at which
 // a request waiting for the seek worker was first served). UI thread.
 void OnNotifyRequest(HWND hwnd, WPARAM wParam, LPARAM lParam);

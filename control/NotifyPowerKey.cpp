@@ -12,8 +12,9 @@ namespace {
 constexpr LPCWSTR kKeypadKey = L"System\\State\\Velmora\\Keypad";
 // A recording that is starting is running after its 300 ms ready timer.
 constexpr DWORD kStartingWaitMs = 1000;
-// Time for the recorder to finish the file before the phone is told.
-constexpr DWORD kClosingWaitMs = 1200;
+// The longest the phone is kept waiting for the UI thread to stop and close a recording
+// (it may be busy in a long paint or a dialog's set-up); past it the phone is told anyway.
+constexpr DWORD kClosingBoundMs = 5000;
 
 void SignalFinished() {
     HANDLE hTessaroDone = CreateEventW(nullptr, TRUE, FALSE, L"EVT_VlmTessaro_Finished");
@@ -39,9 +40,10 @@ void RegistryNotifyPowerKey(HREGNOTIFY, DWORD, const BYTE*, const UINT) {
     if (dwPowerKeyPressed != 0) {
         if (g_Recording.nRecordingStatus == 1) Sleep(kStartingWaitMs);
         if (g_Recording.nRecordingStatus == 2) {
-            // The stop runs on the UI thread; the wait gives it the time to close the file.
-            PostNotifyRequest(NOTIFY_RECORD_STOP);
-            Sleep(kClosingWaitMs);
+            // The stop runs on the UI thread; the phone is told once it has closed the file.
+            if (!PostRecordStopAndWait(kClosingBoundMs))
+                AppLog(L"RegistryNotifyPowerKey() the recording was not stopped within %d ms, going on",
+                       static_cast<int>(kClosingBoundMs));
         }
         SignalFinished();
         hr = RegistrySetDWORD(HKEY_LOCAL_MACHINE, kKeypadKey, L"SleepToRadio", 0);

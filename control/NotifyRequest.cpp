@@ -3,6 +3,7 @@
 // posted (a Stop soft key pressed meanwhile, the radio already off), and a request that
 // no longer applies does nothing.
 #include "control/AppLog.h"
+#include "control/ChannelListKeep.h"
 #include "control/ControlGlobals.h"
 #include "control/Notifications.h"
 #include "control/RadioPower.h"
@@ -12,10 +13,33 @@
 #include "recording/Recorder.h"
 #include "ui/dialogs/Dialogs.h"
 
+#include <atomic>
+
 namespace {
 
 // How long a power-on after a call waits for the seek worker's power-off.
 constexpr DWORD kPowerOffWaitMs = 2000;
+
+// The stop requests that carry a ticket, and the last one the UI thread has handled. The
+// tickets keep a late answer to a press whose wait already gave up from ending the wait
+// of the next press before its own stop has run.
+std::atomic<LONG> g_lRecordStopTicket{0};
+std::atomic<LONG> g_lRecordStopServed{0};
+
+// Set each time a ticketed stop has been handled. Made once and kept for the whole run:
+// a request still queued when its waiter gave up may set it at any later time.
+HANDLE RecordStopServedEvent() {
+    static const HANDLE hServed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    return hServed;
+}
+
+void RecordStopServed(LONG lTicket) {
+    if (lTicket <= 0) return;
+    LONG lServed = g_lRecordStopServed.load();
+    while (lServed < lTicket && !g_lRecordStopServed.compare_exchange_weak(lServed, lTicket)) {
+    }
+    SetEvent(RecordStopServedEvent());
+}
 
 }  // namespace
 
@@ -23,6 +47,21 @@ BOOL PostNotifyRequest(NOTIFY_REQUEST eRequest) {
     HWND hwnd = g_hMainWnd;
     if (!hwnd) return FALSE;
     return PostMessageW(hwnd, WM_NOTIFY_REQUEST, static_cast<WPARAM>(eRequest), 0);
+}
+
+BOOL PostRecordStopAndWait(DWORD dwBoundMs) {
+    HANDLE hServed = RecordStopServedEvent();
+    HWND hwnd = g_hMainWnd;
+    if (!hServed || !hwnd) return FALSE;
+    const LONG lTicket = ++g_lRecordStopTicket;
+    const DWORD dwStart = GetTickCount();
+    if (!PostMessageW(hwnd, WM_NOTIFY_REQUEST, NOTIFY_RECORD_STOP, static_cast<LPARAM>(lTicket))) return FALSE;
+    while (g_lRecordStopServed.load() < lTicket) {
+        const DWORD dwWaited = GetTickCount() - dwStart;
+        if (dwWaited >= dwBoundMs) return FALSE;
+        WaitForSingleObject(hServed, dwBoundMs - dwWaited);
+    }
+    return TRUE;
 }
 
 void OnNotifyRequest(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -57,6 +96,7 @@ void OnNotifyRequest(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         break;
     case NOTIFY_RECORD_STOP:
         if (g_Recording.nRecordingStatus == 2) RecordOnOff();
+        RecordStopServed(static_cast<LONG>(lParam));
         break;
     case NOTIFY_RECORD_STOP_LOW_BATTERY:
         if (g_Recording.nRecordingStatus == 2) {
@@ -65,6 +105,9 @@ void OnNotifyRequest(HWND hwnd, WPARAM wParam, LPARAM lParam) {
                 PostMessageW(hwndMain, WM_CHANGE_EARJACK, EARJACK_LOW_BATTERY, 0);
         }
         break;
+    case NOTIFY_LIST_NOT_KEPT:
+        ShowListNotKept();
+        return;
     default:
         return;
     }

@@ -45,7 +45,13 @@ void OnTessaroMessage(HWND hwnd, UINT message) {
         AppLog(bUp ? L" WM_TESSARO_SEEKUP g_TessaroDrvInterface.IsRadioOn() =%d"
                    : L" WM_TESSARO_SEEKDOWN g_TessaroDrvInterface.IsRadioOn() =%d",
                bRadioOn);
-        if (bRadioOn) {
+        if (bRadioOn && g_bScanning) {
+            // A seek now would move the tuner away from the scan's step and take the scan's
+            // done event: it is dropped, as the main screen's own seek is while scanning.
+            // Served after the scan it would only pull the tuner off the channel the scan
+            // ends on.
+            AppLog(bUp ? L" WM_TESSARO_SEEKUP dropped: a scan is running" : L" WM_TESSARO_SEEKDOWN dropped: a scan is running");
+        } else if (bRadioOn) {
             ResetEvent(g_hAutoSeekDoneEvent);
             SetEvent(bUp ? g_hSeekUpEvent : g_hSeekDownEvent);
         }

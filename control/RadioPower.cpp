@@ -4,6 +4,7 @@
 #include "control/AppLog.h"
 #include "control/ControlGlobals.h"
 #include "control/WakeDesk.h"
+#include "control/Workers.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
@@ -15,6 +16,8 @@
 #include "ui/main/MainControls.h"
 #include "ui/main/MainMenu.h"
 #include "ui/support/SoftKey.h"
+
+#include <algorithm>
 
 DWORD GetVolumeLevel(float fVolume, float fSystemVolume, BOOL bLiftFaint) {
     const float p = fVolume * fSystemVolume;
@@ -35,6 +38,15 @@ int ShowWarningBox(HWND hwndOwner, UINT nText) {
     return MessageBoxW(hwndOwner, szText, szCaption, MB_SETFOREGROUND | MB_ICONWARNING);
 }
 
+namespace {
+
+// The volume bar's top level. The stored radio volume is 20 on a new phone and may be any
+// number another program wrote; the bar shows it held to 0..5 and Exit stores the bar's
+// level, so the start-up sends the held level too and every start plays alike.
+constexpr DWORD kVolumeBarTop = 5;
+
+}  // namespace
+
 void InitRadio() {
     g_TessaroSettings.GetInitSettings();
     g_ChannelManager.LoadLastFrequency();
@@ -43,8 +55,9 @@ void InitRadio() {
     g_TessaroDrvInterface.SetAF(FALSE);
     g_TessaroDrvInterface.SetHeadset(TRUE);
     g_TessaroDrvInterface.TuneTo(g_ChannelManager.GetCurrentFrequency());
+    const DWORD dwVolume = std::min(g_TessaroSettings.GetRadioVolume(), kVolumeBarTop);
     g_TessaroDrvInterface.SetVolume(
-        GetVolumeLevel(static_cast<float>(g_TessaroSettings.GetRadioVolume()), g_TessaroSettings.GetSystemVolume(), FALSE));
+        GetVolumeLevel(static_cast<float>(dwVolume), g_TessaroSettings.GetSystemVolume(), FALSE));
 }
 
 namespace {
@@ -64,7 +77,7 @@ void PowerOff() {
     if (g_Recording.nRecordingStatus == 2) RecordOnOff();
     g_TessaroDrvInterface.Cancel();
     g_bRadioOffPending = 1;
-    SetEvent(g_hRadioOffEvent);
+    RequestRadioOff();
     SetScanSoftkey(FALSE);
 }
 

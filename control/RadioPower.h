@@ -10,7 +10,7 @@
 #include "platform/window/WindowTypes.h"
 
 // Once, from OnCreate: settings, last frequency, power when a headset is present, stereo,
-// headset output, tune and volume.
+// headset output, tune and volume (the stored radio volume held to the bar's 0..5).
 void InitRadio();
 // Off when on, on when off (after the TV-out, headset, camera and call checks).
 void TessaroOnOff();

@@ -25,6 +25,12 @@ void InvalidateMain() {
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+void RadioOff() {
+    g_TessaroDrvInterface.TurnOff();
+    g_bRadioOffPending = 0;
+    InvalidateMain();
+}
+
 void ApplyVolume() { g_TessaroDrvInterface.SetVolume(GetTrackbarVolumeLevel(FALSE)); }
 
 void Tune() {
@@ -34,17 +40,30 @@ void Tune() {
     InvalidateLayoutRect(LAYOUT_FREQUENCY_TRACKBAR);
 }
 
+// A user seek stopped on the weak spur and was sent on from there. Only this thread uses it.
+bool g_bSeekingOnFromSpur = false;
+
 void UserSeek(bool bUp) {
+    const bool bFromSpur = g_bSeekingOnFromSpur;
+    g_bSeekingOnFromSpur = false;
     if (g_TessaroDrvInterface.IsRadioOn()) {
         InvalidateLayoutRect(LAYOUT_SEEK_AREA);
         g_dwSeekedFreq = bUp ? g_TessaroDrvInterface.AutoSeekUp() : g_TessaroDrvInterface.AutoSeekDown();
         InvalidateLayoutRect(LAYOUT_SEEK_AREA);
         const DWORD dwFreq = g_dwSeekedFreq;
         if (dwFreq == kAvoidedFrequency && g_TessaroDrvInterface.GetRSSI() <= kWeakSignal) {
-            // The weak spur: seek on in the same direction from here.
-            ResetEvent(g_hAutoSeekDoneEvent);
-            SetEvent(bUp ? g_hSeekUpEvent : g_hSeekDownEvent);
             AppLog(L"Freq : [%d] RSSI : [%d]", dwFreq, g_TessaroDrvInterface.GetRSSI());
+            if (bFromSpur) {
+                // Sent on from the spur, the seek went round the whole band and came back
+                // to it: there is nothing else to find. Rest on the trackbar's frequency.
+                AppLog(L"RadioInerfaceThread() only the weak spur on the band, the seek ends");
+                SetEvent(g_hTuneEvent);
+            } else {
+                // The weak spur: seek on in the same direction from here.
+                g_bSeekingOnFromSpur = true;
+                ResetEvent(g_hAutoSeekDoneEvent);
+                SetEvent(bUp ? g_hSeekUpEvent : g_hSeekDownEvent);
+            }
         } else if (dwFreq != kAvoidedFrequency && !g_ChannelManager.IsAvailable(dwFreq)) {
             // A failed seek or one outside the band: back to the trackbar's frequency.
             SetEvent(g_hTuneEvent);
@@ -76,6 +95,11 @@ void ScanStep() {
 
 }  // namespace
 
+void RequestRadioOff() {
+    if (HANDLE hOff = g_hRadioOffEvent) SetEvent(hOff);
+    else RadioOff();
+}
+
 DWORD RadioInterfaceThread(LPVOID) {
     std::atomic<HANDLE>* const events[kEventCount] = {&g_hRadioOffEvent,  &g_hRadioOnEvent,     &g_hTuneEvent,
                                                       &g_hVolumeEvent,    &g_hSeekUpEvent,      &g_hSeekDownEvent,
@@ -89,9 +113,7 @@ DWORD RadioInterfaceThread(LPVOID) {
     for (;;) {
         const DWORD dwWait = WaitForMultipleObjects(kEventCount, handles, FALSE, INFINITE);
         if (dwWait == WAIT_OBJECT_0 + 0) {
-            g_TessaroDrvInterface.TurnOff();
-            g_bRadioOffPending = 0;
-            InvalidateMain();
+            RadioOff();
         } else if (dwWait == WAIT_OBJECT_0 + 1) {
             // Power-on after a region change: the output, stereo and AF choices are
             // restored as the power toggle restores them.

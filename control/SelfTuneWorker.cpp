@@ -1,11 +1,13 @@
 // SelfTuneThread: the band scan. Each step is one seek upwards done by
 // RadioInterfaceThread; the scan adds every new frequency after the presets and ends when
-// the seek wraps past the top of the band, a step fails, a stop arrives or 150 steps are
-// used. Every ending sorts the list and makes its first entry current.
+// the seek wraps past the top of the band, a step fails, a stop arrives, a trip round the
+// band finds nothing but the weak spur, or 150 steps are used. Every ending sorts the list
+// and makes its first entry current.
 #include "control/Workers.h"
 
 #include "channels/ChannelListManager.h"
 #include "control/AppLog.h"
+#include "control/ChannelListKeep.h"
 #include "control/ControlGlobals.h"
 #include "control/WorkerStart.h"
 #include "platform/kernel/DebugOutput.h"
@@ -58,6 +60,8 @@ RunEnd RunScan(HANDLE hExitEvent) {
     AppLog(L"~~~~~~~~~~ while () started ~~~~~~~~~~~~~~");
     RunEnd eEnd = RunEnd::Finished;
     bool bStopped = false;
+    // The step before stopped on the weak spur.
+    bool bLastWasSpur = false;
     ScanChangeMenuBar(IDM_SCAN_STOP_MENU);
     g_TessaroDrvInterface.TuneTo(g_TessaroSettings.GetMaxFrequency());
     for (int nStep = 0; nStep < kMaxScanSteps;) {
@@ -96,15 +100,21 @@ RunEnd RunScan(HANDLE hExitEvent) {
                 AppLog(L"g_dwSeekedFreq = %d < %d,", dwFreq, first.dwFrequency);
                 if (dwFreq < last.dwFrequency) break;  // wrapped past the top of the band
             }
-            if (dwFreq == kAvoidedFrequency) {
-                const int nRSSI = g_TessaroDrvInterface.GetRSSI();
-                if (nRSSI <= kWeakSignal) {
-                    AppLog(L"Freq : [%d] RSSI : [%d]", dwFreq, nRSSI);
-                    continue;  // the weak spur does not count as a step
+            const int nRSSI = dwFreq == kAvoidedFrequency ? g_TessaroDrvInterface.GetRSSI() : 0;
+            const bool bSpur = dwFreq == kAvoidedFrequency && nRSSI <= kWeakSignal;
+            if (bSpur) {
+                // The weak spur is no station. Its step still counts toward the bound, and
+                // a seek on from it that finds it again went round the whole band: nothing
+                // else is there to find.
+                AppLog(L"Freq : [%d] RSSI : [%d]", dwFreq, nRSSI);
+                if (bLastWasSpur) {
+                    AppLog(L"SelfTuneThread() only the weak spur on the band, the scan ends");
+                    break;
                 }
-            }
-            if (g_ChannelManager.AddChannel(FALSE, 0, dwFreq, L"") == 1)
+            } else if (g_ChannelManager.AddChannel(FALSE, 0, dwFreq, L"") == 1) {
                 AppLog(L"SelfTuneThread() [%d]AddChannel OK", g_ChannelManager.m_dwAllChannelCount.load());
+            }
+            bLastWasSpur = bSpur;
         } else if (dwObject == WAIT_OBJECT_0 + 1) {
             bSelfTuneOff = true;
             AppLog(L"[%d] SelfTuneOffEvent break; bAutoSeekStarted = %d", nStep, bAutoSeekStarted);
@@ -125,6 +135,9 @@ RunEnd RunScan(HANDLE hExitEvent) {
     }
     AppLog(L"~~~~~~~~~~ out of for()  ~~~~~~~~~~~~~~");
     SortAndSelect();
+    // The run's result goes to the file before "Done": a disk that fills before Exit, or a
+    // kill, no longer costs the person the scan.
+    KeepChannelList();
     ScanChangeMenuBar(IDM_SCAN_DONE_MENU);
     if (bStopped) {
         EnableSoftkey(g_hScanDoneBar, ID_SCAN_DONE, TRUE);

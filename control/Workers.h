@@ -16,6 +16,11 @@ inline constexpr int kMaxScanSteps = 150;
 DWORD RadioInterfaceThread(LPVOID lpParameter);
 DWORD SelfTuneThread(LPVOID lpParameter);
 
+// Asks RadioInterfaceThread to turn the radio off. Without that worker (it never started,
+// or it has ended) the tuner is turned off here, on the calling thread, so a power-off
+// never goes unanswered.
+void RequestRadioOff();
+
 // Starts both workers and returns once each holds its events, so a request made right
 // after the window appears (a control message from another program) is never lost.
 // FALSE when a thread could not be started.

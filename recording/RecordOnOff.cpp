@@ -48,9 +48,22 @@ bool BatteryCanRecord() {
     return dwLevel != 0;
 }
 
-// Opens the next recording file and starts capturing into it; FALSE when the library
-// refused (a folder gone, a card removed, no permission), which leaves no file behind.
-bool OpenRecording(LPCWSTR pszPath) {
+// Texts of a refused start: 51 only when the store has no room, the other text for every
+// other cause (a read-only or missing folder, a path too long, a file that cannot be made).
+constexpr UINT kNoSpaceText = 51;
+constexpr UINT kCannotRecordText = 125;
+
+UINT RefusedStartText(DWORD dwError) { return dwError == ERROR_DISK_FULL ? kNoSpaceText : kCannotRecordText; }
+
+bool IsFolderPath(LPCWSTR pszPath) {
+    const DWORD dwAttributes = GetFileAttributesW(pszPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens the next recording file and starts capturing into it; 0, or the error when the
+// library refused (a folder gone, a card removed, no permission), which leaves no file
+// behind.
+DWORD OpenRecording(LPCWSTR pszPath) {
     WAVEFORMATEX wfx{};
     wfx.wFormatTag = WAVE_FORMAT_PCM;
     wfx.nChannels = 2;
@@ -61,16 +74,18 @@ bool OpenRecording(LPCWSTR pszPath) {
     wfx.cbSize = 18;
     HANDLE hRecorder = arOpen(pszPath, &wfx);
     if (!hRecorder) {
-        AppLog(L"RecordOnOff() arOpen() FAILED error = %d, not recording", static_cast<int>(GetLastError()));
-        return false;
+        const DWORD dwError = GetLastError();
+        AppLog(L"RecordOnOff() arOpen() FAILED error = %d, not recording", static_cast<int>(dwError));
+        return dwError != 0 ? dwError : ERROR_GEN_FAILURE;
     }
     if (!arStart(hRecorder)) {
-        AppLog(L"RecordOnOff() arStart() FAILED, not recording");
+        const DWORD dwError = GetLastError();
+        AppLog(L"RecordOnOff() arStart() FAILED error = %d, not recording", static_cast<int>(dwError));
         arClose();
         DeleteFileW(pszPath);
-        return false;
+        return dwError != 0 ? dwError : ERROR_GEN_FAILURE;
     }
-    return true;
+    return 0;
 }
 
 void Start() {
@@ -80,21 +95,30 @@ void Start() {
         return;
     }
     // A phone that never chose a store has not created the default folder yet; a store
-    // that is gone (a card pulled out) still fails here, one level only.
-    CreateDirectoryW(g_TessaroSettings.GetRecordFolder(), nullptr);
+    // that is gone (a card pulled out) still fails here, one level only. A folder that is
+    // not there cannot be queried for space either: say why instead of "no space".
+    LPCWSTR pszFolder = g_TessaroSettings.GetRecordFolder();
+    const DWORD dwCreateError = CreateDirectoryW(pszFolder, nullptr) ? 0 : GetLastError();
+    if (!IsFolderPath(pszFolder)) {
+        AppLog(L"RecordOnOff() the record folder %s is missing (error = %d), not recording", pszFolder,
+               static_cast<int>(dwCreateError));
+        ShowWarningBox(hwnd, RefusedStartText(dwCreateError));
+        return;
+    }
     if (GetFreeDiskSpace() == 0) {
-        ShowWarningBox(hwnd, 51);
+        ShowWarningBox(hwnd, kNoSpaceText);
         return;
     }
     DWORD dwNumber = 0;
-    if (!FindRecordFile(g_TessaroSettings.GetRecordFolder(), g_TessaroSettings.GetRecordingCnt(), g_szRecordingPath,
-                        MAX_PATH, &dwNumber))
+    if (!FindRecordFile(pszFolder, g_TessaroSettings.GetRecordingCnt(), g_szRecordingPath, MAX_PATH, &dwNumber)) {
+        ShowWarningBox(hwnd, kCannotRecordText);
         return;
+    }
     // The file is opened before the recording states are entered, so a file that cannot
     // be written never shows as a recording.
-    if (!OpenRecording(g_szRecordingPath)) {
+    if (const DWORD dwError = OpenRecording(g_szRecordingPath); dwError != 0) {
         g_szRecordingPath[0] = L'\0';
-        ShowWarningBox(hwnd, 51);
+        ShowWarningBox(hwnd, RefusedStartText(dwError));
         return;
     }
     SetRecordingValue(1);

@@ -25,8 +25,9 @@ extern TESSARO_RECORDING g_Recording;
 
 // Starts a recording when idle, stops it while recording; nothing while starting or
 // saving. Always 0. A start is refused, with a warning box, for an empty or unreadable
-// battery (string 52), less than 1 MB free (string 51), or a file that cannot be opened
-// (string 51); a record path that does not fit 260 units is refused with a debug line.
+// battery (string 52), less than 1 MB free or a store that is full (string 51), and for
+// every other reason it cannot record (string 125): a record folder that is missing or
+// read-only, a record path that does not fit 260 units, a file that cannot be made.
 int RecordOnOff();
 // Space left in the record folder in MB (2^20 bytes), rounded down; 0 when the folder
 // cannot be queried.

@@ -30,6 +30,7 @@ struct Heard {
     int pty = -1;            // programme type 0..31, -1 unknown
     std::wstring ps;         // programme-service name as published
     std::wstring radiotext;
+    int carrierOffsetHz = 0;  // the tuned carrier found this far above its channel
     std::string problem;     // why nothing is received ("cannot open /dev/radio0: ..."), empty when fine
 };
 

@@ -12,6 +12,9 @@ constexpr double kCoreHz = 60000;
 constexpr double kWindowHz = 100000;
 constexpr double kCentreToleranceHz = 4000;
 constexpr int kBesideStation = 5;
+constexpr double kGridHz = 50000;
+constexpr double kMaxOffsetPpm = 120;     // beyond the crystals of the sticks in use
+constexpr int kClearStation = 15;         // dB above the floor: its centre of mass is sharp
 
 }  // namespace
 
@@ -48,14 +51,14 @@ void ChannelSpectrum::snapshot() {
     std::vector<float> usable(psd_.begin() + edge, psd_.end() - edge);
     std::nth_element(usable.begin(), usable.begin() + usable.size() / 10, usable.end());
     floor_ = std::max(usable[usable.size() / 10], 1e-30f);
+    measureOffset();
 }
 
 bool ChannelSpectrum::covers(double frequencyHz) const {
     return std::abs(frequencyHz - centreHz_) + kWindowHz < rate_ * 0.45;
 }
 
-int ChannelSpectrum::signalAt(double frequencyHz) const {
-    if (psd_.empty() || !covers(frequencyHz)) return 0;
+ChannelSpectrum::Reading ChannelSpectrum::read(double frequencyHz) const {
     const double binHz = rate_ / size_;
     const double centreBin = (frequencyHz - centreHz_) / binHz + size_ / 2.0;
     const auto bin = [&](double hz) { return static_cast<long>(std::lround(centreBin + hz / binHz)); };
@@ -73,10 +76,32 @@ int ChannelSpectrum::signalAt(double frequencyHz) const {
         moment += above * offset;
     }
     const double total = core + skirt;
-    const int signal = static_cast<int>(
-        std::clamp(std::lround(10 * std::log10(channel / channelBins / floor_)), 0L, 100L));
-    const bool centred = total > 0 && core > 2 * skirt && std::abs(moment / total) <= kCentreToleranceHz;
-    return centred ? signal : std::min(signal, kBesideStation);
+    Reading r;
+    r.signal = static_cast<int>(std::clamp(std::lround(10 * std::log10(channel / channelBins / floor_)), 0L, 100L));
+    r.clear = total > 0 && core > 2 * skirt;
+    r.centre = total > 0 ? moment / total : 0;
+    return r;
+}
+
+void ChannelSpectrum::measureOffset() {
+    std::vector<double> ppm;
+    const double first = std::ceil((centreHz_ - rate_ / 2) / kGridHz) * kGridHz;
+    for (double hz = first; hz < centreHz_ + rate_ / 2; hz += kGridHz) {
+        if (!covers(hz)) continue;
+        const Reading r = read(hz);
+        const double offset = r.centre / hz * 1e6;
+        if (r.clear && r.signal >= kClearStation && std::abs(offset) <= kMaxOffsetPpm) ppm.push_back(offset);
+    }
+    if (ppm.empty()) return;  // no clear station: the last measure stands
+    std::nth_element(ppm.begin(), ppm.begin() + static_cast<long>(ppm.size() / 2), ppm.end());
+    offsetPpm_ = ppm[ppm.size() / 2];
+}
+
+int ChannelSpectrum::signalAt(double frequencyHz) const {
+    if (psd_.empty() || !covers(frequencyHz)) return 0;
+    const Reading r = read(frequencyHz);
+    const bool centred = r.clear && std::abs(r.centre - frequencyHz * offsetPpm_ * 1e-6) <= kCentreToleranceHz;
+    return centred ? r.signal : std::min(r.signal, kBesideStation);
 }
 
 }  // namespace tessaro::fmr

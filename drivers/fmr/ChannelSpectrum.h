@@ -2,7 +2,14 @@
 // the channel's power over +-75 kHz against the noise floor of the band, in dB (the
 // 0..100 scale of GET_RSSI). A channel counts only when a station is centred on it: the
 // power within +-60 kHz outweighs that of 60-100 kHz and its centre of mass lies within
-// 4 kHz, as a chip's AFC would see it; a channel beside a station reads at most 5.
+// 4 kHz of where the band's carriers sit, as a chip's AFC would see it; a channel beside a
+// station reads at most 5.
+//
+// Where the carriers sit: a stick's crystal is off by up to 100 ppm (10 kHz at 100 MHz),
+// which moves every station of the band by the same part of its frequency. Each snapshot
+// measures it from the stations themselves: the centres of mass of the clear stations on
+// the 50 kHz grid (every broadcast raster is one of its multiples, and 100 ppm stays well
+// inside half of it), their median as parts per million.
 #pragma once
 
 #include "drivers/fmr/Liquid.h"
@@ -31,6 +38,9 @@ public:
     bool covers(double frequencyHz) const;
     // Signal strength 0..100 of the channel; 0 outside the band or before a snapshot.
     int signalAt(double frequencyHz) const;
+    // The band's carriers are this far (parts per million) above their channels; 0 until
+    // a snapshot shows a clear station.
+    double offsetPpm() const { return offsetPpm_; }
 
 private:
     double rate_;
@@ -39,6 +49,15 @@ private:
     liquid::Periodogram periodogram_;
     std::vector<float> psd_;  // linear power per bin, lowest frequency first
     float floor_ = 0;
+    double offsetPpm_ = 0;
+
+    struct Reading {
+        int signal = 0;       // dB above the floor, 0..100
+        bool clear = false;   // the core outweighs the skirts
+        double centre = 0;    // centre of mass from the channel (Hz)
+    };
+    Reading read(double frequencyHz) const;
+    void measureOffset();
 };
 
 }  // namespace tessaro::fmr

@@ -1,23 +1,31 @@
 #include "drivers/fmr/FmReception.h"
 
+#include <algorithm>
+
 namespace tessaro::fmr {
 namespace {
 
 constexpr double kDeviationHz = 75000;
+// Each 10 ms block takes this part of the measured offset (settles in about 50 ms; the
+// programme and the noise average out of the mean).
+constexpr double kTrackingGain = 0.2;
+constexpr double kTrackingRangeHz = 30000;
 
 }  // namespace
 
 FmReception::FmReception(double iqRate, double audioRate)
     : ddc_(iqRate),
-      discriminator_(freqdem_create(static_cast<float>(kDeviationHz / ddc_.outputRate()))),
+      discriminator_(ddc_.outputRate(), kDeviationHz),
       stereo_(ddc_.outputRate(), audioRate),
       rdsDemodulator_(ddc_.outputRate()),
       blocks_([this](const RdsBlock& block) { rds_.push(block); }) {}
 
-void FmReception::tune(double offsetHz) {
-    ddc_.setOffset(offsetHz);
+void FmReception::tune(double offsetHz, double carrierHz) {
+    channelHz_ = offsetHz;
+    carrier_ = std::clamp(carrierHz, -kTrackingRangeHz, kTrackingRangeHz);
+    ddc_.setOffset(channelHz_ + carrier_);
     ddc_.reset();
-    freqdem_reset(discriminator_.get());
+    discriminator_.reset();
     stereo_.reset();
     rdsDemodulator_.reset();
     blocks_.reset();
@@ -28,9 +36,14 @@ void FmReception::process(std::complex<float>* iq, std::size_t n, std::vector<fl
     channel_.clear();
     ddc_.process(iq, n, channel_);
     composite_.resize(channel_.size());
-    if (!channel_.empty())
-        freqdem_demodulate_block(discriminator_.get(), channel_.data(), static_cast<unsigned>(channel_.size()),
-                                 composite_.data());
+    discriminator_.process(channel_.data(), channel_.size(), composite_.data());
+    if (!composite_.empty()) {
+        double sum = 0;
+        for (float x : composite_) sum += x;
+        const double mean = sum / static_cast<double>(composite_.size());
+        carrier_ = std::clamp(carrier_ + kTrackingGain * mean * kDeviationHz, -kTrackingRangeHz, kTrackingRangeHz);
+        ddc_.setOffset(channelHz_ + carrier_);
+    }
     stereo_.process(composite_.data(), composite_.size(), audio);
     bits_.clear();
     rdsDemodulator_.process(composite_.data(), composite_.size(), bits_);

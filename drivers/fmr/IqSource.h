@@ -23,6 +23,9 @@ public:
     // Exactly `n` samples; false when the source failed (error() says why).
     virtual bool read(std::complex<float>* out, std::size_t n) = 0;
     virtual std::string error() const = 0;
+    // Something wrong that does not stop the samples (a server sending faster than the
+    // rate); empty when all is well.
+    virtual std::string notice() const { return {}; }
 };
 
 }  // namespace tessaro::fmr

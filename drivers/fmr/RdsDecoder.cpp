@@ -5,14 +5,15 @@ namespace {
 
 constexpr std::uint64_t kPresent = 1ull << 32;
 
-// Takes a piece when it arrives twice alike in a row; true when the taken value changed.
+// Takes a piece when it arrives twice alike in a row, or at once when `clean`; true when
+// the taken value changed.
 template <std::size_t N>
 bool receivePiece(std::array<std::uint64_t, N>& seen, std::array<std::uint64_t, N>& confirmed, std::size_t index,
-                  std::uint32_t value) {
+                  std::uint32_t value, bool clean = false) {
     const std::uint64_t tagged = value | kPresent;
     const bool twice = seen[index] == tagged;
     seen[index] = tagged;
-    if (!twice || confirmed[index] == tagged) return false;
+    if (!(twice || clean) || confirmed[index] == tagged) return false;
     confirmed[index] = tagged;
     return true;
 }
@@ -74,12 +75,13 @@ void RdsDecoder::push(const RdsBlock& block) {
     // A block out of turn starts a partial group: earlier places stay missing.
     if (place < next_) blocks_ = {};
     blocks_[place] = block.data;
+    corrected_[place] = block.corrected;
     if (place == 2) cPrime_ = block.offset == RdsOffset::CPrime;
     next_ = place + 1;
     if (place == 0) takePi(block.data);
     if (place == 2 && cPrime_) takePi(block.data);
     if (place == 3) {
-        if (blocks_[1]) group(*blocks_[1], blocks_[2], blocks_[3]);
+        if (blocks_[1]) group(*blocks_[1], blocks_[2], blocks_[3], !corrected_[1] && !corrected_[3]);
         blocks_ = {};
         next_ = 0;
     }
@@ -98,7 +100,7 @@ void RdsDecoder::takePi(std::uint16_t pi) {
     pi_ = pi;
 }
 
-void RdsDecoder::group(std::uint16_t b, std::optional<std::uint16_t> c, std::optional<std::uint16_t> d) {
+void RdsDecoder::group(std::uint16_t b, std::optional<std::uint16_t> c, std::optional<std::uint16_t> d, bool clean) {
     ++groups_;
     const unsigned type = b >> 12;
     const bool versionB = (b & 0x0800) != 0;
@@ -107,7 +109,9 @@ void RdsDecoder::group(std::uint16_t b, std::optional<std::uint16_t> c, std::opt
     ptyCandidate_ = pty;
 
     if (type == 0 && d) {
-        if (receivePiece(psPieces_.seen, psPieces_.confirmed, b & 3u, *d)) updatePs();
+        // Both blocks of the piece (its place in B, its characters in D) as sent: a
+        // wrong value passing a check word by chance is far rarer than a wrong correction.
+        if (receivePiece(psPieces_.seen, psPieces_.confirmed, b & 3u, *d, clean)) updatePs();
         return;
     }
     if (type == 2) {

@@ -1,8 +1,10 @@
 // What a station says in RDS, from its blocks: PI (blocks A and C'), PTY, the programme
 // service name (groups 0A/0B, two characters a group) and radiotext (2A: four characters,
-// 2B: two). A piece of text is only taken once it has been received twice alike in a row,
-// so a damaged block that passed its check cannot put wrong characters on the screen; a
-// name is shown once all its pieces are taken. A new PI (another station) forgets all.
+// 2B: two). A piece of the name whose blocks (B and D) passed their check words with no
+// correction is taken at first sight; a piece from a corrected block, and any piece of
+// radiotext, only once it has been received twice alike in a row, so a block the
+// correction got wrong cannot put wrong characters on the screen. A name is shown once all
+// its pieces are taken. A new PI (another station) forgets all.
 #pragma once
 
 #include "drivers/fmr/RdsBlockSync.h"
@@ -32,12 +34,13 @@ private:
         std::array<std::uint64_t, N> seen{};       // last received, with bit 32 set when present
         std::array<std::uint64_t, N> confirmed{};  // taken, with bit 32 set when present
     };
-    void group(std::uint16_t b, std::optional<std::uint16_t> c, std::optional<std::uint16_t> d);
+    void group(std::uint16_t b, std::optional<std::uint16_t> c, std::optional<std::uint16_t> d, bool clean);
     void takePi(std::uint16_t pi);
     void updatePs();
     void updateRadiotext();
 
     std::array<std::optional<std::uint16_t>, 4> blocks_;  // A, B, C (or C'), D of the group
+    std::array<bool, 4> corrected_{};                     // which of them the check word corrected
     bool cPrime_ = false;
     unsigned next_ = 0;
     std::optional<std::uint16_t> pi_;

@@ -206,6 +206,12 @@ std::shared_ptr<void> acquireReceiver(const std::shared_ptr<Tuner>& tuner) {
     return std::shared_ptr<void>(static_cast<void*>(&s), [](void*) { release(); });
 }
 
+void stopReceiverBeforeLibrariesEnd() {
+    // Exit handlers run in the reverse order of their registration, static objects' ends
+    // included; stopping twice is harmless.
+    std::atexit(stopAtExit);
+}
+
 void setSoundOutputEnabled(bool enabled) { state().soundOutput = enabled; }
 bool soundOutputEnabled() { return state().soundOutput.load(); }
 bool playingToDevice() { return state().playing.load(); }

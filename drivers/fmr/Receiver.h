@@ -23,4 +23,9 @@ bool soundOutputEnabled();
 // True while this process is the one that plays the tuner to the sound device.
 bool playingToDevice();
 
+// The receiver thread is stopped at exit before the state of any library made so far ends:
+// a back-end whose library keeps process-wide state of its own (SoapySDR's table of open
+// devices) calls this once that state exists, so a read in flight never meets it torn down.
+void stopReceiverBeforeLibrariesEnd();
+
 }  // namespace tessaro::fmr

@@ -28,7 +28,7 @@ std::string oneLine(const std::string& text) {
 
 bool sameHeard(const Heard& a, const Heard& b) {
     return a.frequency == b.frequency && a.signal == b.signal && a.stereo == b.stereo && a.rdsSync == b.rdsSync &&
-           a.pi == b.pi && a.pty == b.pty && a.ps == b.ps && a.radiotext == b.radiotext && a.problem == b.problem;
+           a.pi == b.pi && a.pty == b.pty && a.ps == b.ps && a.radiotext == b.radiotext && a.carrierOffsetHz == b.carrierOffsetHz && a.problem == b.problem;
 }
 
 void writeHeard(const std::filesystem::path& deviceFolder, const Heard& heard) {
@@ -42,6 +42,7 @@ void writeHeard(const std::filesystem::path& deviceFolder, const Heard& heard) {
     out << "pty " << heard.pty << "\n"
         << "ps " << oneLine(text::toUtf8(heard.ps)) << "\n"
         << "rt " << oneLine(text::toUtf8(heard.radiotext)) << "\n"
+        << "offset " << heard.carrierOffsetHz << "\n"
         << "problem " << oneLine(heard.problem) << "\n";
     const auto path = heardPath(deviceFolder);
     const auto temporary = deviceFolder / ("FMR1.heard." + std::to_string(::getpid()) + ".tmp");
@@ -77,6 +78,7 @@ Heard readHeard(const std::filesystem::path& deviceFolder) {
             else if (key == "pty") heard.pty = std::stoi(value);
             else if (key == "ps") heard.ps = text::toWide(value);
             else if (key == "rt") heard.radiotext = text::toWide(value);
+            else if (key == "offset") heard.carrierOffsetHz = std::stoi(value);
             else if (key == "problem") heard.problem = value;
         } catch (const std::exception&) {
             return {};

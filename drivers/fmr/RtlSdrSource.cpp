@@ -13,7 +13,7 @@ constexpr std::size_t kSettleBytes = 2 * RtlSdrSource::kRate / 100;  // 10 ms af
 
 }  // namespace
 
-std::unique_ptr<RtlSdrSource> RtlSdrSource::open(unsigned index, double centreHz, std::string* error) {
+std::unique_ptr<RtlSdrSource> RtlSdrSource::open(unsigned index, double centreHz, int ppm, std::string* error) {
     const std::uint32_t count = rtlsdr_get_device_count();
     if (index >= count) {
         *error = count == 0 ? "no RTL-SDR stick is plugged in"
@@ -30,6 +30,8 @@ std::unique_ptr<RtlSdrSource> RtlSdrSource::open(unsigned index, double centreHz
         rtlsdr_close(device);
         return nullptr;
     };
+    // librtlsdr answers an error for a correction it already has (0 on a new stick).
+    if (ppm != 0 && rtlsdr_set_freq_correction(device, ppm) != 0) return fail("frequency correction");
     if (rtlsdr_set_sample_rate(device, kRate) != 0) return fail("sample rate");
     if (rtlsdr_set_tuner_gain_mode(device, 0) != 0) return fail("automatic gain");
     if (rtlsdr_set_center_freq(device, static_cast<std::uint32_t>(std::lround(centreHz))) != 0)

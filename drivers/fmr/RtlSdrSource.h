@@ -18,7 +18,8 @@ public:
     static constexpr std::uint32_t kRate = 1024000;
 
     // Null with the reason when no such stick is plugged in or it cannot be set up.
-    static std::unique_ptr<RtlSdrSource> open(unsigned index, double centreHz, std::string* error);
+    // `ppm`: the correction of the stick's crystal (librtlsdr corrects tuning and rate).
+    static std::unique_ptr<RtlSdrSource> open(unsigned index, double centreHz, int ppm, std::string* error);
     ~RtlSdrSource() override;
 
     double rate() const override { return kRate; }

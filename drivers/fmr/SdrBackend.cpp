@@ -13,7 +13,12 @@ namespace {
 constexpr double kAudioRate = audio::kSampleRate;
 constexpr float kAudioGain = 0.7f;           // at volume 30: a full-deviation tone at 70 %
 constexpr double kStickOffsetHz = 250000;    // a stick's band sits beside its DC spike
-constexpr unsigned kSnapshotBlocks = 10;     // a new spectrum every 100 ms
+constexpr unsigned kSnapshotBlocks = 10;     // a spectrum averages 100 ms
+// The band's spectrum is only taken when it is asked for: a reading older than this makes
+// the signal wait for a new one (a seek steps through one spectrum for a second) ...
+constexpr auto kSpectrumFresh = std::chrono::seconds(1);
+// ... and while playing it is renewed this often for the signal the console shows.
+constexpr auto kSpectrumRenew = std::chrono::seconds(2);
 constexpr auto kRetryOpen = std::chrono::seconds(1);
 constexpr auto kSignalWait = std::chrono::milliseconds(1500);
 constexpr std::size_t kMaxBacklogFrames = audio::kSampleRate / 10;
@@ -74,7 +79,13 @@ void SdrBackend::retune(DWORD frequency, DWORD band) {
         spectrum_->setCentre(source_->centreHz());
         blocksSinceSnapshot_ = 0;
     }
-    reception_->tune(hz(frequency) - source_->centreHz());
+    // The carrier is expected where the band's stations sit; the reception tracks it from there.
+    double carrierHz = 0;
+    {
+        std::lock_guard guard(lock_);
+        carrierHz = hz(frequency) * spectrum_->offsetPpm() * 1e-6;
+    }
+    reception_->tune(hz(frequency) - source_->centreHz(), carrierHz);
     reception_->setDeemphasis(band == 0 ? 75 : 50);  // the USA's band uses 75 us
     audio_.clear();
     bool hadName = false;
@@ -102,8 +113,10 @@ void SdrBackend::render(const TunerRegisters& regs, bool sounding, std::int16_t*
     iqCarry_ = wanted - static_cast<double>(n);
     iq_.resize(n);
     if (!source_->read(iq_.data(), n)) {
+        bool hadName = false;
         {
             std::lock_guard guard(lock_);
+            hadName = !heard_.ps.empty();
             heard_ = {};
             heard_.problem = source_->error();
             failed_ = true;
@@ -111,17 +124,25 @@ void SdrBackend::render(const TunerRegisters& regs, bool sounding, std::int16_t*
         }
         spectrumReady_.notify_all();
         source_.reset();
+        // A source lost mid-programme (a server gone away) takes its station's name with it.
+        if (hadName) nameChanged();
+        reportHeard(true);
         return;
     }
     bool snapshot = false;
     {
         std::lock_guard guard(lock_);
-        spectrum_->write(iq_.data(), n);
-        if (++blocksSinceSnapshot_ >= kSnapshotBlocks) {
-            spectrum_->snapshot();
-            blocksSinceSnapshot_ = 0;
-            ++snapshots_;
-            snapshot = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (spectrumWanted_ || !spectrum_->ready() || now - lastSnapshot_ >= kSpectrumRenew) {
+            spectrum_->write(iq_.data(), n);
+            if (++blocksSinceSnapshot_ >= kSnapshotBlocks) {
+                spectrum_->snapshot();
+                blocksSinceSnapshot_ = 0;
+                ++snapshots_;
+                lastSnapshot_ = now;
+                spectrumWanted_ = false;
+                snapshot = true;
+            }
         }
     }
     if (snapshot) spectrumReady_.notify_all();
@@ -146,12 +167,15 @@ void SdrBackend::render(const TunerRegisters& regs, bool sounding, std::int16_t*
         nameDiffers = heard_.ps != rds.ps();
         heard_.frequency = tuned_;
         heard_.signal = spectrum_->signalAt(hz(tuned_));
+        // To 100 Hz: the tracking's jitter should not rewrite the report every time.
+        heard_.carrierOffsetHz = static_cast<int>(std::lround(reception_->carrierOffsetHz() / 100) * 100);
         heard_.stereo = reception_->stereo() && regs.stereo != 0;
         heard_.rdsSync = reception_->rdsSynchronised();
         heard_.pi = rds.pi();
         heard_.pty = rds.pty();
         heard_.ps = rds.ps();
         heard_.radiotext = rds.radiotext();
+        heard_.problem = source_->notice();
     }
     if (nameDiffers) nameChanged();
     reportHeard(nameDiffers);  // a new name is shown at once
@@ -178,14 +202,20 @@ void SdrBackend::idle() {
 
 int SdrBackend::signalAt(DWORD frequency) {
     std::unique_lock guard(lock_);
-    // Wait (bounded) for a spectrum that covers the channel: the first one after the
-    // source opened, or for a stick the one after the band moved to the channel.
-    // A source that could not be opened answers at once: nothing is received.
-    const auto ready = [&] {
-        return failed_ || (spectrum_ && spectrum_->ready() && (!retunable_ || spectrum_->covers(hz(frequency))));
+    // A spectrum that covers the channel and is fresh answers at once. Otherwise wait
+    // (bounded) for the next one: the first after the source opened, for a stick the one
+    // after the band moved to the channel, or one asked for now. A source that could not
+    // be opened answers at once: nothing is received.
+    const auto usable = [&] {
+        return spectrum_ && spectrum_->ready() && (!retunable_ || spectrum_->covers(hz(frequency)));
     };
-    if (!ready()) spectrumReady_.wait_for(guard, kSignalWait, ready);
-    return spectrum_ && spectrum_->ready() ? spectrum_->signalAt(hz(frequency)) : 0;
+    const bool fresh = usable() && std::chrono::steady_clock::now() - lastSnapshot_ <= kSpectrumFresh;
+    if (!fresh && !failed_) {
+        const std::uint64_t before = snapshots_;
+        spectrumWanted_ = true;
+        spectrumReady_.wait_for(guard, kSignalWait, [&] { return failed_ || (snapshots_ > before && usable()); });
+    }
+    return usable() ? spectrum_->signalAt(hz(frequency)) : 0;
 }
 
 std::wstring SdrBackend::nameAt(DWORD frequency) {

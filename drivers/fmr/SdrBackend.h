@@ -4,9 +4,11 @@
 //
 // Threads: render() and idle() run on the receiver thread, which alone touches the source
 // and the reception chain; signalAt(), nameAt() and heard() may come from any thread and
-// read what the receiver thread last published, under the back-end's lock. signalAt waits
-// (bounded) for a first spectrum, and for a stick for the band to be moved to a channel
-// outside it.
+// read what the receiver thread last published, under the back-end's lock. The band's
+// spectrum costs as much as the reception itself, so the receiver thread takes one only
+// when a reading needs it (signalAt waits, bounded, for it: a first one, one after a stick's
+// band moved to a channel outside it, or a fresh one) and every few seconds for the
+// console.
 #pragma once
 
 #include "drivers/fmr/ReceptionStatus.h"
@@ -65,6 +67,8 @@ private:
     mutable std::mutex lock_;
     std::condition_variable spectrumReady_;
     std::uint64_t snapshots_ = 0;
+    std::chrono::steady_clock::time_point lastSnapshot_{};
+    bool spectrumWanted_ = false;
     bool retunable_ = false;
     bool failed_ = false;  // the last attempt to open the source failed
     Heard heard_;

@@ -13,10 +13,21 @@ constexpr float kResamplerStopbandDb = 70;
 // Stereo from a pilot of 5 % injection on, back to mono below 3 %.
 constexpr double kPhaseGain = 7e-4, kFrequencyGain = 2.5e-7;
 constexpr float kStereoOn = 0.05f, kStereoOff = 0.03f;
+constexpr double kSmoothing = 0.004;  // the pilot's low-pass: about 1.5 ms at 256 kHz, twice
+constexpr std::size_t kLoopRun = 16;
+
+// The discriminator takes the phase difference of neighbouring samples, which weighs a
+// frequency f of the composite by sinc(f / rate): at 38 kHz and 256 kHz 0.964, enough to
+// leak 35 dB of each side into the other. The difference signal gets it back.
+double subcarrierLoss(double rate) {
+    const double x = M_PI * 2 * kPilotHz / rate;
+    return std::sin(x) / x;
+}
 
 }  // namespace
 
-StereoDecoder::StereoDecoder(double compositeRate, double audioRate) : rate_(compositeRate), audioRate_(audioRate) {
+StereoDecoder::StereoDecoder(double compositeRate, double audioRate)
+    : rate_(compositeRate), audioRate_(audioRate), differenceGain_(static_cast<float>(2 / subcarrierLoss(compositeRate))) {
     sum_.reset(msresamp_rrrf_create(static_cast<float>(audioRate_ / rate_), kResamplerStopbandDb));
     difference_.reset(msresamp_rrrf_create(static_cast<float>(audioRate_ / rate_), kResamplerStopbandDb));
     reset();
@@ -43,26 +54,41 @@ void StereoDecoder::reset() {
 void StereoDecoder::process(const float* composite, std::size_t n, std::vector<float>& out) {
     sumIn_.resize(n);
     differenceIn_.resize(n);
-    const float smooth = 0.004f;  // about 1.5 ms at 256 kHz, twice
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::complex<float> carrier(static_cast<float>(std::cos(phase_)), static_cast<float>(std::sin(phase_)));
-        const float x = composite[i];
-        // Locked, the pilot is in phase with cos(theta): the low-passed Q is the error.
-        pilotI_ += smooth * (x * carrier.real() - pilotI_);
-        pilotQ_ += smooth * (-x * carrier.imag() - pilotQ_);
-        pilotI2_ += smooth * (pilotI_ - pilotI2_);
-        pilotQ2_ += smooth * (pilotQ_ - pilotQ2_);
-        // Second-order loop, about 20 Hz wide, well inside the error's low-pass.
-        // (In double: the frequency steps are far below a float's resolution.)
+    const float smooth = static_cast<float>(kSmoothing);
+    for (std::size_t at = 0; at < n; at += kLoopRun) {
+        const std::size_t end = std::min(n, at + kLoopRun);
+        // The loop is updated once a run: its error is low-passed far below the run's rate,
+        // so the oscillator turns by a fixed step within it (a phasor, not a sine a sample).
+        // Second-order loop, about 20 Hz wide, well inside the error's low-pass. (In
+        // double: the frequency steps are far below a float's resolution.)
         const double error = pilotQ_ / (std::abs(pilotI_) + std::abs(pilotQ_) + 1e-9f);
-        frequency_ += kFrequencyGain * error;
-        phase_ += frequency_ + kPhaseGain * error;
-        if (phase_ > 2 * M_PI) phase_ -= 2 * M_PI;
-        // The broadcast pilot is sin(wt) = cos(theta) and its subcarrier sin(2wt) =
-        // -sin(2 theta).
-        const float subcarrier = -2.0f * carrier.imag() * carrier.real();
-        sumIn_[i] = x;
-        differenceIn_[i] = 2.0f * x * subcarrier;
+        const double run = static_cast<double>(end - at);
+        frequency_ += kFrequencyGain * error * run;
+        const double step = frequency_ + kPhaseGain * error;
+        float cr = static_cast<float>(std::cos(phase_)), ci = static_cast<float>(std::sin(phase_));
+        const float tr = static_cast<float>(std::cos(step)), ti = static_cast<float>(std::sin(step));
+        float i1 = pilotI_, q1 = pilotQ_, i2 = pilotI2_, q2 = pilotQ2_;
+        for (std::size_t i = at; i < end; ++i) {
+            const float x = composite[i];
+            // Locked, the pilot is in phase with cos(theta): the low-passed Q is the error.
+            i1 += smooth * (x * cr - i1);
+            q1 += smooth * (-x * ci - q1);
+            i2 += smooth * (i1 - i2);
+            q2 += smooth * (q1 - q2);
+            // The broadcast pilot is sin(wt) = cos(theta) and its subcarrier sin(2wt) =
+            // -sin(2 theta).
+            const float subcarrier = -2.0f * ci * cr;
+            sumIn_[i] = x;
+            differenceIn_[i] = differenceGain_ * x * subcarrier;
+            const float nr = cr * tr - ci * ti;
+            ci = cr * ti + ci * tr;
+            cr = nr;
+        }
+        pilotI_ = i1;
+        pilotQ_ = q1;
+        pilotI2_ = i2;
+        pilotQ2_ = q2;
+        phase_ = std::fmod(phase_ + step * run, 2 * M_PI);
     }
     pilotLevel_ = 2 * std::hypot(pilotI2_, pilotQ2_);
     const bool locked = pilotI2_ > 0.9f * std::hypot(pilotI2_, pilotQ2_);

@@ -36,6 +36,7 @@ private:
     float pilotLevel_ = 0;
     bool stereo_ = false;
     bool stereoAllowed_ = true;
+    float differenceGain_;  // the subcarrier's demodulation gain, with the discriminator's loss undone
     liquid::RealResampler sum_;
     liquid::RealResampler difference_;
     std::vector<float> sumIn_, differenceIn_, sumOut_, differenceOut_;

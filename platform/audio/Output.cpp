@@ -2,6 +2,7 @@
 #include "platform/audio/Audio.h"
 
 #include "platform/audio/TapList.h"
+#include "platform/base/SdlSubsystemLock.h"
 
 #include <SDL.h>
 
@@ -69,9 +70,9 @@ bool openOutput() {
         s.readFrame = 0;
         s.filledFrames = 0;
     }
-    // The audio driver is started on its own, not through SDL_InitSubSystem: the display
-    // thread may be initialising video at the same moment, and SDL's subsystem counts
-    // are not safe to change from two threads at once.
+    // The audio driver is started on its own, not through SDL_InitSubSystem, so closing
+    // the output stops only what opening started.
+    auto sdl = base::lockSdlSubsystems();
     if (SDL_GetCurrentAudioDriver() == nullptr && SDL_AudioInit(nullptr) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
@@ -105,7 +106,8 @@ void closeOutput() {
     }
     s.room.notify_all();
     if (device != 0) {
-        SDL_CloseAudioDevice(device);  // waits for a running callback
+        auto sdl = base::lockSdlSubsystems();
+        SDL_CloseAudioDevice(device);  // waits for a running callback, which never takes the lock
         SDL_AudioQuit();
     }
 }

@@ -9,6 +9,7 @@
 #define RPC_E_CHANGED_MODE static_cast<HRESULT>(0x80010106u)
 
 // S_OK for the first initialisation of a thread, S_FALSE for each further one; every
-// successful call is balanced by one CoUninitialize.
+// successful call is balanced by one CoUninitialize. With TESSARO_COM_FAIL=1 in the
+// environment every call fails with E_FAIL, as on a phone whose COM cannot start.
 HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 void CoUninitialize();

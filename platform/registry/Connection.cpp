@@ -5,7 +5,9 @@
 #include "platform/registry/StoreError.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <sqlite3.h>
@@ -140,7 +142,8 @@ Value Query::value(int firstColumn) const {
     return v;
 }
 
-Connection::Connection(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
+Connection::Connection(sqlite3* db, std::filesystem::path path, DatabaseName name)
+    : db_(db), path_(std::move(path)), name_(std::move(name)) {}
 
 Connection::~Connection() {
     if (!db_) return;
@@ -185,10 +188,16 @@ Query Connection::query(Sql which) {
 }
 
 std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, HRESULT& hr) {
+    DatabaseName name = databaseName(path);
+    if (name.name.empty()) {
+        hr = reportStoreFailure(path, SQLITE_CANTOPEN,
+                                "its folder cannot be opened: " + std::string(std::strerror(errno)));
+        return nullptr;
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<Connection> connection(new Connection(db, path));
+    const int rc = sqlite3_open_v2(name.name.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, name.vfs);
+    std::unique_ptr<Connection> connection(new Connection(db, path, std::move(name)));
     if (rc != SQLITE_OK) {
         hr = connection->fail(rc);
         return nullptr;

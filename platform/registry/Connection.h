@@ -2,6 +2,7 @@
 // by one thread at a time (the store's lock, or the notification thread that owns it).
 #pragma once
 
+#include "platform/registry/DatabaseName.h"
 #include "platform/registry/Value.h"
 
 #include <array>
@@ -87,11 +88,12 @@ public:
     bool replaced() const;
 
 private:
-    Connection(sqlite3* db, std::filesystem::path path);
+    Connection(sqlite3* db, std::filesystem::path path, DatabaseName name);
     HRESULT setUp();
 
     sqlite3* db_;
     std::filesystem::path path_;
+    DatabaseName name_;  // outlives db_: its folder handle is in the names SQLite uses
     std::array<sqlite3_stmt*, static_cast<std::size_t>(Sql::Count)> statements_{};
     // State of the busy handler's current wait.
     std::int64_t busySinceUs_ = 0;

@@ -7,6 +7,7 @@
 // minute. On a desktop display SDL's own wait sleeps in the kernel; the offscreen and dummy
 // drivers have no such wait (SDL would poll every millisecond), so there the thread waits
 // on its own condition variable, which markDirty() signals.
+#include "platform/base/SdlSubsystemLock.h"
 #include "platform/shell/ShellInput.h"
 #include "platform/shell/ShellState.h"
 
@@ -85,22 +86,30 @@ void closeProgram() {
 }
 
 void displayLoop() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "tessaro: no display (%s); the screen is only seen through tessaro-phone screenshot\n", SDL_GetError());
-        return;
-    }
-    g_wakeEvent = SDL_RegisterEvents(1);
     int scale = displayScale();
     int w = screenWidth(), h = screenHeight();
-    SDL_Window* win = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w * scale, h * scale, 0);
-    SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
-    if (!ren && win) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
-    if (!tex) {
-        std::fprintf(stderr, "tessaro: cannot open the phone's window (%s)\n", SDL_GetError());
-        if (ren) SDL_DestroyRenderer(ren);
-        if (win) SDL_DestroyWindow(win);
-        return;
+    SDL_Window* win = nullptr;
+    SDL_Renderer* ren = nullptr;
+    SDL_Texture* tex = nullptr;
+    {
+        // The video start adds to SDL's hint list, which the tuner's sound thread may be
+        // reading while it opens the audio output.
+        auto sdl = tessaro::base::lockSdlSubsystems();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "tessaro: no display (%s); the screen is only seen through tessaro-phone screenshot\n", SDL_GetError());
+            return;
+        }
+        g_wakeEvent = SDL_RegisterEvents(1);
+        win = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w * scale, h * scale, 0);
+        ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+        if (!ren && win) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+        tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+        if (!tex) {
+            std::fprintf(stderr, "tessaro: cannot open the phone's window (%s)\n", SDL_GetError());
+            if (ren) SDL_DestroyRenderer(ren);
+            if (win) SDL_DestroyWindow(win);
+            return;
+        }
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
@@ -166,6 +175,7 @@ void displayLoop() {
         if (s.width() != w || s.height() != h) {
             w = s.width();
             h = s.height();
+            auto sdl = tessaro::base::lockSdlSubsystems();  // a new texture reads the hints too
             SDL_SetWindowSize(win, w * scale, h * scale);
             SDL_DestroyTexture(tex);
             tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -209,6 +219,8 @@ void wakeDisplay() {
 void startDisplay() {
     const char* mode = std::getenv("TESSARO_DISPLAY");
     if (mode && std::string(mode) == "none") return;
+    // The environment too: SDL reads SDL_VIDEODRIVER and its kin when a subsystem starts.
+    auto sdl = tessaro::base::lockSdlSubsystems();
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!driver && !haveDisplay) {
@@ -226,6 +238,7 @@ void startDisplay() {
     // The program ends on SIGTERM and SIGINT as any other; SDL would turn them into a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_Init(0);
+    sdl.unlock();
     std::thread(displayLoop).detach();
 }
 

@@ -159,6 +159,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
         std::lock_guard g(lock());
         w = find(hwnd);
         if (!w) return nullptr;
+        resizeSurfacesLocked(*w);
         clip.swap(w->update);
         erase = w->erase;
         w->erase = false;
@@ -179,9 +180,15 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 }
 
 HDC GetDC(HWND hwnd) {
-    WindowPtr w = findLocked(hwnd);
-    if (!w) return nullptr;
-    RECT all{0, 0, w->back.width(), w->back.height()};
+    WindowPtr w;
+    RECT all{};
+    {
+        std::lock_guard g(lock());
+        w = find(hwnd);
+        if (!w) return nullptr;
+        resizeSurfacesLocked(*w);
+        all = RECT{0, 0, w->back.width(), w->back.height()};
+    }
     return createSurfaceDC(w->back, {all});
 }
 

@@ -11,14 +11,15 @@ namespace {
 
 RECT clientOf(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
 
-void resizeSurfacesLocked(Window& w) {
+}  // namespace
+
+void tessaro::window::resizeSurfacesLocked(Window& w) {
     int cx = std::max<LONG>(0, w.rect.right - w.rect.left);
     int cy = std::max<LONG>(0, w.rect.bottom - w.rect.top);
-    if (w.back.width() != cx || w.back.height() != cy) w.back.resize(cx, cy);
+    const bool owner = !w.queue || w.queue->threadId == GetCurrentThreadId();
+    if (owner && (w.back.width() != cx || w.back.height() != cy)) w.back.resize(cx, cy);
     if (!w.parent && (w.front.width() != cx || w.front.height() != cy)) w.front.resize(cx, cy);
 }
-
-}  // namespace
 
 HWND GetParent(HWND hwnd) {
     std::lock_guard g(lock());

@@ -117,7 +117,7 @@ void publishWindows() {
         std::lock_guard g(lock());
         for (HWND h : zOrder()) {
             WindowPtr w = find(h);
-            if (!w || w->destroying || w->kind == WindowKind::MenuBar) continue;
+            if (!w || w->destroying || !w->created || w->kind == WindowKind::MenuBar) continue;
             text << std::hex << reinterpret_cast<std::uintptr_t>(w->handle) << '\t' << clean(w->className) << '\t'
                  << clean(w->title) << '\n';
         }

@@ -85,6 +85,10 @@ struct Window {
     bool enabled = true;
     std::uint64_t shownSerial = 0;  // when it was last shown (orders the menu bars)
     bool destroying = false;
+    // Other programs see a top-level window once its creation has returned: a window
+    // still inside WM_CREATE (making its menu bars, registering for the phone's state) is
+    // not ready for their messages and writes.
+    bool created = false;
     HBRUSH background = nullptr;
     HICON classIcon = nullptr;
     LONG_PTR userData = 0;
@@ -138,6 +142,11 @@ void eraseWindowLocked(HWND h);
 bool lookupClassLocked(LPCWSTR name, WNDCLASSW& out, std::wstring& canonical);
 // Registers the built-in "static" and "Dialog" classes once.
 void ensureBuiltinClasses();
+// Under lock(): sizes a window's surfaces to its rectangle. The back surface is painted
+// outside the lock by the window's own thread, so only that thread resizes it; a move
+// made from another thread (the shell turning the screen) is taken up at the owner's next
+// BeginPaint or GetDC.
+void resizeSurfacesLocked(Window& w);
 LRESULT dialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT staticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Sent by DestroyWindow from another thread to the owner's thread.

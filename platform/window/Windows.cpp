@@ -15,13 +15,6 @@ namespace {
 
 RECT clientOf(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
 
-void resizeSurfacesLocked(Window& w) {
-    int cx = std::max<LONG>(0, w.rect.right - w.rect.left);
-    int cy = std::max<LONG>(0, w.rect.bottom - w.rect.top);
-    if (w.back.width() != cx || w.back.height() != cy) w.back.resize(cx, cy);
-    if (!w.parent && (w.front.width() != cx || w.front.height() != cy)) w.front.resize(cx, cy);
-}
-
 }  // namespace
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
@@ -84,6 +77,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     RECT rc = clientOf(*w);
     callProc(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
     if (!child) {
+        {
+            std::lock_guard g(lock());
+            w->created = true;
+        }
         ensurePeerListener();
         publishWindows();
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -22,7 +23,11 @@ TEST(ChannelListConcurrencyTest, ReadersNeverSeeAHalfWrittenEntry) {
     std::atomic<long> nReads{0};
 
     std::thread scan([&] {
-        for (int round = 0; round < 30; ++round) {
+        // Thirty rounds at least, and on until the reader has been let in: on a busy
+        // machine the reader thread may not have run once in thirty quick rounds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int round = 0; round < 30 || (nReads.load() < 1000 && std::chrono::steady_clock::now() < deadline);
+             ++round) {
             for (DWORD f = 10800; f >= 8750; f -= 50) manager.AddChannel(FALSE, 0, f, noteOf(f).c_str());
             manager.SortChannelList(0);
             for (int i = manager.GetAllChannelCnt() - 1; i >= 0; i -= 2) {

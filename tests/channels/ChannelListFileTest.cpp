@@ -365,4 +365,30 @@ TEST_F(ChannelListFileTest, SwitchingTwiceComesBackToTheFirstListAndSavesBoth) {
     g_ChannelManager.ClearChannelList();
 }
 
+TEST_F(ChannelListFileTest, AHeldFileIsKeptFromSavesUntilAListIsRead) {
+    const LPCWSTR kList2 = L"\\Windows\\Tessaro_Europe2.xml";
+    fill(manager, {{9000, TRUE, 1, L"the person's"}, {9100, FALSE, 0, L""}});
+    ASSERT_EQ(SaveChannelList(manager, kPath), 1);
+    const std::string file = readHost(host(kPath));
+
+    // Came up without reading it: neither a save nor the switch to list 2 writes list 1.
+    g_ChannelManager.ClearChannelList();
+    HoldChannelListFile();
+    fill(g_ChannelManager, {{10000, TRUE, 2, L"set meanwhile"}});
+    EXPECT_EQ(SaveChannelList(kPath), 1);
+    EXPECT_EQ(readHost(host(kPath)), file);
+    SwitchChannelList();
+    EXPECT_EQ(readHost(host(kPath)), file);
+    EXPECT_FALSE(std::filesystem::exists(host(kList2)));
+
+    // List 2 has been read (there was none): it is saved again, and list 1 comes back whole.
+    fill(g_ChannelManager, {{10100, TRUE, 3, L"list two"}});
+    SwitchChannelList();
+    EXPECT_EQ(g_TessaroSettings.GetChannelList(), 1u);
+    EXPECT_EQ(entriesOf(g_ChannelManager), entriesOf(manager));
+    EXPECT_EQ(LoadChannelList(manager, kList2), 1);
+    EXPECT_EQ(entriesOf(manager), (std::vector<Entry>{{10100, TRUE, 3, L"list two"}}));
+    g_ChannelManager.ClearChannelList();
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The command string: field widths, the 31-character limit, the leniency of each field's
-// conversion, bad input that must neither crash nor read past the string nor say more
-// than the fields can, the volume mapping and the display text.
+// conversion (a sign included), bad input that must neither crash nor read past the
+// string nor say more than the fields can, the volume mapping and the display text.
 #include "tools/diag/CommandString.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LeadingBlank", L" 1 36B 0A 1", true, 1, 875, 0, 0xA},
         ParseCase{"PlusSign", L"+1+36B+A+1", true, 1, 875, 10, 1},
         ParseCase{"HexPrefix", L"0x0x1F0x0x", true, 0, 0x1F, 0, 0},
-        // A minus sign would send values no field can say: the field reads 0.
-        ParseCase{"MinusReadsZero", L"-1-FFF-1-1", true, 0, 0, 0, 0},
-        ParseCase{"MinusInOneField", L"01-36B0A01", true, 1, 0, 0xA, 1}),
+        // A minus sign keeps its meaning: the field is the 32-bit word of a negative value,
+        // so a power of -1 is not 0 and turns the radio on.
+        ParseCase{"MinusPower", L"-1036B0A01", true, 0xFFFFFFFF, 875, 10, 1},
+        ParseCase{"MinusEveryField", L"-1-FFF-1-1", true, 0xFFFFFFFF, 0xFFFFF001, 0xFFFFFFFF, 0xFFFFFFFF},
+        ParseCase{"MinusInOneField", L"01-36B0A01", true, 1, static_cast<DWORD>(-0x36B), 0xA, 1},
+        ParseCase{"BlankThenMinus", L"01 -360A-A", true, 1, static_cast<DWORD>(-0x36), 10, 0xFFFFFFF6},
+        // A sign or a blank with no digit behind it inside the field is unreadable.
+        ParseCase{"SignWithoutDigit", L"-+-+-+-+-+", true, 0, 0, 0, 0},
+        ParseCase{"MinusCutByTheEnd", L"01036B0A-", true, 1, 875, 10, 0},
+        ParseCase{"MinusZero", L"-0-000-0-0", true, 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandString, NoStringOrNoResultIsNotParsed) {
@@ -104,6 +111,9 @@ TEST(CommandString, DisplayTextShowsTheParsedValuesOrNothing) {
     EXPECT_STREQ(text, L"Radio On/Off (1)\r\n\r\nFrequency (875)\r\n\r\nVolume (10)\r\n\r\nOutput Ear/Speaker (1)\r\n");
     FormatDisplayText(DIAGCOMMAND{1, 875, 10, 1}, FALSE, text, DIAG_DISPLAY_LENGTH);
     EXPECT_STREQ(text, L"");
+
+    FormatDisplayText(DIAGCOMMAND{0xFFFFFFFF, 875, 0xFFFFFFFD, 1}, TRUE, text, DIAG_DISPLAY_LENGTH);
+    EXPECT_STREQ(text, L"Radio On/Off (-1)\r\n\r\nFrequency (875)\r\n\r\nVolume (-3)\r\n\r\nOutput Ear/Speaker (1)\r\n");
 
     WCHAR small[12];
     small[11] = L'#';

@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Any power but 0 turns the radio on, always with band code 1.
         SentCase{"PowerFF", L"FF04380001",
                  {"POWER_ON 1 -> 1", "SET_OUTPUT 1 -> 1", "TUNE 10800 -> 1", "SET_VOLUME 0 -> 1", "GET_FREQUENCY 0 -> 10800"}},
+        // A power of -1 is not 0: the radio goes on like any other.
+        SentCase{"PowerMinusOne", L"-1036B0A01",
+                 {"POWER_ON 1 -> 1", "SET_OUTPUT 1 -> 1", "TUNE 8750 -> 1", "SET_VOLUME 23 -> 1", "GET_FREQUENCY 0 -> 8750"}},
         // Values outside the tuner's range go out unchanged; the tuner refuses or clamps.
         SentCase{"PowerAlone", L"01",
                  {"POWER_ON 1 -> 1", "SET_OUTPUT 0 -> 1", "TUNE 0 -> 0", "SET_VOLUME 0 -> 1", "GET_FREQUENCY 0 -> 8750"}},

@@ -104,18 +104,19 @@ TEST_F(RecorderTest, NeverOverwritesAndTheCounterGoesPastTheNumberUsed) {
 }
 
 TEST_F(RecorderTest, RefusedStartsLeaveEverythingIdle) {
-    // A record folder whose file path cannot fit 260 units: refused with a line, no box.
+    // A record folder whose file path cannot fit 260 units: refused with a line and a box.
     const std::wstring longName(245, L'a');
     std::filesystem::create_directories(folder_ / "fs" / std::string(245, 'a'));
     wnsprintfW(g_TessaroSettings.m_szRecordFolder, MAX_PATH, L"\\%s", longName.c_str());
-    EXPECT_EQ(answeringBoxes([] { RecordOnOff(); }), 0);
+    EXPECT_EQ(answeringBoxes([] { RecordOnOff(); }), 1);
     EXPECT_EQ(logCount(L"RecordOnOff() the record path does not fit 259 units, not recording"), 1);
 
-    // A record folder that is a file: the space query answers, the file cannot be opened.
+    // A record folder that is a file: refused before any file is opened.
     std::ofstream(folder_ / "fs" / "NotAFolder") << "x";
     wnsprintfW(g_TessaroSettings.m_szRecordFolder, MAX_PATH, L"\\NotAFolder");
     EXPECT_EQ(answeringBoxes([] { RecordOnOff(); }), 1);
-    EXPECT_EQ(logCount(L"RecordOnOff() arOpen() FAILED"), 1);
+    EXPECT_EQ(logCount(L"RecordOnOff() the record folder \\NotAFolder is missing"), 1);
+    EXPECT_EQ(logCount(L"RecordOnOff() arOpen() FAILED"), 0);
 
     // An empty battery, and one that cannot be read.
     g_TessaroSettings.SetRecordLocation(0);

@@ -100,9 +100,7 @@ void addStation(const BroadcastPlan& plan, const BroadcastStation& station, std:
         }
     }
 
-    double phase = 0;
-    for (std::size_t n = 0; n < out.size(); ++n) {
-        const double t = static_cast<double>(n) / fs;
+    const auto composite = [&](double t) {
         const double l = left.at(t), r = right.at(t);
         const double pilotPhase = 2 * kPi * kPilotHz * t;
         double mpx = 0.9 * (l + r) / 2;
@@ -114,6 +112,19 @@ void addStation(const BroadcastPlan& plan, const BroadcastStation& station, std:
             const double symbol = (stream[index] ? 1.0 : -1.0) * std::sin(2 * kPi * (bits - static_cast<double>(index)));
             mpx += kRdsLevel * symbol * std::sin(3 * pilotPhase);
         }
+        return mpx;
+    };
+
+    // The carrier's phase is the integral of the composite, taken by Simpson's rule over
+    // each sample: a plain running sum would weigh 38 kHz by 1/sinc(38k / rate), 0.2 % too
+    // much at 1 MS/s, and leak that into the other side.
+    double phase = 0;
+    double before = composite(0);
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        const double t = static_cast<double>(n) / fs;
+        const double middle = composite(t + 0.5 / fs), after = composite(t + 1 / fs);
+        const double mpx = (before + 4 * middle + after) / 6;
+        before = after;
         phase += 2 * kPi * kDeviationHz * mpx / fs;
         const double total = phase + 2 * kPi * offset * t;
         out[n] += std::complex<float>(static_cast<float>(amplitude * std::cos(total)),
@@ -143,19 +154,30 @@ std::vector<std::vector<bool>> rdsGroupCycle(const BroadcastStation& station) {
     const std::size_t textSegments = station.radiotext.empty() ? 0 : (text.size() + perSegment - 1) / perSegment;
 
     std::vector<std::vector<bool>> groups;
-    const std::size_t count = std::max<std::size_t>(4, textSegments);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t ps = i % 4;
+    const auto nameGroup = [&](std::size_t ps) {
         const auto blockB0 = static_cast<std::uint16_t>(0x0000 | version | pty | 0x0008 | ps);  // music
         const std::uint16_t c0 = b ? station.pi : 0xE0CD;  // no alternative frequencies
         groups.push_back(group(station.pi, blockB0, c0, chars(station.ps, 2 * ps), b));
-        if (i < textSegments) {
-            const auto blockB2 = static_cast<std::uint16_t>(0x2000 | version | pty | i);
-            if (b)
-                groups.push_back(group(station.pi, blockB2, station.pi, chars(text, 2 * i), true));
-            else
-                groups.push_back(group(station.pi, blockB2, chars(text, 4 * i), chars(text, 4 * i + 2), false));
+    };
+    const auto textGroup = [&](std::size_t i) {
+        const auto blockB2 = static_cast<std::uint16_t>(0x2000 | version | pty | i);
+        if (b)
+            groups.push_back(group(station.pi, blockB2, station.pi, chars(text, 2 * i), true));
+        else
+            groups.push_back(group(station.pi, blockB2, chars(text, 4 * i), chars(text, 4 * i + 2), false));
+    };
+    if (station.psEveryGroups > 4) {
+        for (std::size_t ps = 0; ps < 4; ++ps) nameGroup(ps);
+        for (std::size_t i = 4; i < station.psEveryGroups; ++i) {
+            if (textSegments > 0) textGroup((i - 4) % textSegments);
+            else nameGroup(3);  // a name without text fills with its last piece
         }
+        return groups;
+    }
+    const std::size_t count = std::max<std::size_t>(4, textSegments);
+    for (std::size_t i = 0; i < count; ++i) {
+        nameGroup(i % 4);
+        if (i < textSegments) textGroup(i);
     }
     return groups;
 }

@@ -29,6 +29,10 @@ struct BroadcastStation {
     unsigned pty = 0;
     std::string ps = "TEST";  // up to 8 characters
     std::string radiotext;    // up to 64 (32 with versionB) characters
+    // 0: each piece of the name in turn with a piece of the text. Otherwise the whole name
+    // (four groups) once in this many groups, the rest radiotext, as stations that send
+    // their name rarely do (25: every 2.2 s).
+    unsigned psEveryGroups = 0;
 };
 
 struct BroadcastPlan {

@@ -20,10 +20,10 @@ constexpr Field kOutputField{8, 2};
 DWORD ReadField(LPCWSTR pszCommand, int cchCommand, Field field) {
     WCHAR szField[8] = {};
     for (int i = 0; i < field.nWidth && field.nStart + i < cchCommand; ++i) szField[i] = pszCommand[field.nStart + i];
+    // Four hexadecimal digits at most, so no overflow. A minus sign keeps its meaning:
+    // "-1" is the unsigned word of -1, a power that is not 0 and so turns the radio on.
     const long lValue = std::wcstol(szField, nullptr, 16);
-    // Four hexadecimal digits at most: no overflow; a sign could make it negative,
-    // which no field can say.
-    return lValue > 0 ? static_cast<DWORD>(lValue) : 0;
+    return static_cast<DWORD>(lValue);
 }
 
 }  // namespace

@@ -21,9 +21,10 @@ struct DIAGCOMMAND {
 // 1 to 31 characters. A null, empty or longer string is not parsed and leaves all four
 // values 0. Each field converts on its own as wcstol does in base 16 (leading blanks, a
 // sign, an optional 0x, up to the first character that is not a hexadecimal digit); a
-// field cut short by the string's end is read as far as it goes. An empty, unreadable or
-// negative field reads 0, so every value stays within what its digits can say (power,
-// volume and output 0-255, frequency 0-65535). Never reads past the terminator.
+// field cut short by the string's end is read as far as it goes, and an empty or unreadable
+// field reads 0. A negative field is the 32-bit word of its value ("-1" is 0xFFFFFFFF), so
+// read as signed a field stays within what its characters can say (power, volume and
+// output -15 to 255, frequency -4095 to 65535). Never reads past the terminator.
 BOOL ParseCommandString(LPCWSTR pszCommand, DIAGCOMMAND* pCommand);
 
 // The value the driver is sent for a volume step: 0 for 0, else 2 x step + 3.

@@ -16,6 +16,7 @@
 #include "tools/phone/Command.h"
 #include "tools/phone/SharedLogCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -55,7 +56,44 @@ std::string mhz(DWORD frequency) {
 }
 
 constexpr const char* kUseUsage =
-    "tuner use simulated | sdr [INDEX] | iq FILE [RATE] [--centre MHZ] [--format cu8|cs16|cf32] | v4l2 [DEVICE]";
+    "tuner use simulated | sdr [INDEX] [--ppm N] | iq FILE [RATE] [--centre MHZ] [--format cu8|cs16|cf32] | v4l2 [DEVICE]"
+    " | rtltcp HOST:PORT [RATE] [--ppm N] | soapy [ARGS] [RATE] [--ppm N]";
+
+int parsePpm(const std::string& text) {
+    int ppm = 0;
+    if (!fmr::parsePpm(text, &ppm))
+        throw UsageError{"--ppm " + text + " out of range -" + std::to_string(fmr::kMaxPpm) + ".." +
+                         std::to_string(fmr::kMaxPpm) + " (the stick crystal's error in parts per million)"};
+    return ppm;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// rtltcp and soapy: [RATE] [--ppm N] from `first` on; `extra` takes any other word (false:
+// refused).
+template <class Extra>
+void parseStickOptions(const Args& args, std::size_t first, fmr::BackendChoice* choice, Extra&& extra) {
+    bool rateSeen = false;
+    bool ppmSeen = false;
+    for (std::size_t i = first; i < args.size(); ++i) {
+        if (args[i] == "--ppm" && !ppmSeen) {
+            if (i + 1 >= args.size()) throw UsageError{"--ppm needs a value"};
+            choice->ppm = parsePpm(args[++i]);
+            ppmSeen = true;
+        } else if (!rateSeen && allDigits(args[i])) {
+            const unsigned long rate = parseNumber(args[i], "RATE");
+            if (rate > 0xFFFFFFFFul || !fmr::stickRate(static_cast<std::uint32_t>(rate)))
+                throw UsageError{"rate " + args[i] +
+                                 " is not one a stick delivers (225001..300000 or 900001..3200000 samples/s)"};
+            choice->rate = static_cast<std::uint32_t>(rate);
+            rateSeen = true;
+        } else if (!extra(args[i])) {
+            throw UsageError{"unexpected '" + args[i] + "'; usage: " + std::string(kUseUsage)};
+        }
+    }
+}
 
 // "98", "98.0", "97.95" MHz to Hz.
 std::uint32_t parseCentre(const std::string& text) {
@@ -74,12 +112,23 @@ fmr::BackendChoice parseUse(const Args& args) {
     if (kind == "simulated") {
         expectArgs(args, 2, 2, kUseUsage);
     } else if (kind == "sdr") {
-        expectArgs(args, 2, 3, kUseUsage);
+        expectArgs(args, 2, 5, kUseUsage);
         choice.kind = fmr::BackendKind::Sdr;
-        if (args.size() == 3) {
-            const unsigned long index = parseNumber(args[2], "INDEX");
-            if (index > 63) throw UsageError{"stick index " + args[2] + " out of range 0..63"};
-            choice.index = static_cast<unsigned>(index);
+        bool indexSeen = false;
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            if (args[i] == "--ppm") {
+                if (i + 1 >= args.size()) throw UsageError{"--ppm needs a value"};
+                if (!fmr::parsePpm(args[++i], &choice.ppm))
+                    throw UsageError{"frequency correction '" + args[i] + "' out of range -" +
+                                     std::to_string(fmr::kMaxPpm) + ".." + std::to_string(fmr::kMaxPpm) + " ppm"};
+            } else if (!indexSeen) {
+                const unsigned long index = parseNumber(args[i], "INDEX");
+                if (index > 63) throw UsageError{"stick index " + args[i] + " out of range 0..63"};
+                choice.index = static_cast<unsigned>(index);
+                indexSeen = true;
+            } else {
+                throw UsageError{"unexpected '" + args[i] + "'; usage: " + std::string(kUseUsage)};
+            }
         }
     } else if (kind == "iq") {
         choice.kind = fmr::BackendKind::IqFile;
@@ -120,6 +169,27 @@ fmr::BackendChoice parseUse(const Args& args) {
                 throw UsageError{"the V4L2 device must be an absolute path without blanks, e.g. /dev/radio0"};
             choice.device = args[2];
         }
+    } else if (kind == "rtltcp") {
+        choice.kind = fmr::BackendKind::RtlTcp;
+        choice.rate = fmr::kDefaultStickRate;
+        if (args.size() < 3) throw UsageError{"missing HOST:PORT; usage: " + std::string(kUseUsage)};
+        std::string host;
+        std::uint16_t port = 0;
+        if (!fmr::splitAddress(args[2], &host, &port))
+            throw UsageError{"malformed address '" + args[2] + "' (expected HOST:PORT, e.g. raspberrypi:1234)"};
+        choice.address = args[2];
+        parseStickOptions(args, 3, &choice, [](const std::string&) { return false; });
+    } else if (kind == "soapy") {
+        choice.kind = fmr::BackendKind::Soapy;
+        choice.rate = fmr::kDefaultStickRate;
+        parseStickOptions(args, 2, &choice, [&](const std::string& word) {
+            if (!choice.soapyArgs.empty() || word.rfind("--", 0) == 0) return false;
+            if (word.find('=') == std::string::npos ||
+                std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+                throw UsageError{"malformed SoapySDR arguments '" + word + "' (key=value pairs, e.g. driver=airspy)"};
+            choice.soapyArgs = word;
+            return true;
+        });
     } else {
         throw UsageError{"unknown back-end '" + kind + "'; usage: " + std::string(kUseUsage)};
     }
@@ -128,15 +198,18 @@ fmr::BackendChoice parseUse(const Args& args) {
 
 void printHeard(const fmr::Heard& heard) {
     if (!heard.problem.empty()) {
-        std::printf("reception: %s\n", heard.problem.c_str());
-        return;
+        // A source that still receives (a server off its rate) tells its trouble beside
+        // what is heard.
+        std::printf("%s: %s\n", heard.frequency == 0 ? "reception" : "problem", heard.problem.c_str());
+        if (heard.frequency == 0) return;
     }
     if (heard.frequency == 0) {
         std::printf("reception: nothing received (the tuner is off, or no program of the phone has it open)\n");
         return;
     }
-    std::printf("reception: %s, signal %d, %s\n", mhz(heard.frequency).c_str(), heard.signal,
-                heard.stereo ? "stereo" : "mono");
+    std::printf("reception: %s, signal %d, %s, carrier %+.1f kHz (%+.0f ppm)\n", mhz(heard.frequency).c_str(),
+                heard.signal, heard.stereo ? "stereo" : "mono", heard.carrierOffsetHz / 1000.0,
+                heard.carrierOffsetHz / (heard.frequency * 1e4) * 1e6);
     if (!heard.rdsSync) {
         std::printf("rds: none\n");
         return;
@@ -198,13 +271,24 @@ PhoneCommand tunerCommand({"tuner", "tuner [absent|present|listen [SECONDS]|use 
     "            one program of the phone plays at a time; while another one plays, listen\n"
     "            waits and takes over when it stops. Use `ioctl` from another terminal.\n"
     "  use simulated               the simulated air of air.conf (the default)\n"
-    "  use sdr [INDEX]             RTL-SDR stick INDEX (default 0) through librtlsdr\n"
+    "  use sdr [INDEX] [--ppm N]   RTL-SDR stick INDEX (default 0) through librtlsdr, its crystal\n"
+    "                              corrected by N ppm (-1000..1000, as rtl_fm -p; stations off by\n"
+    "                              up to 100 ppm are found without it)\n"
     "  use iq FILE [RATE] [--centre MHZ] [--format cu8|cs16|cf32]\n"
     "                              an IQ recording, interleaved I/Q as rtl_sdr writes it, played in\n"
     "                              a loop at RATE samples/s (default 2048000) centred on MHZ (default\n"
     "                              98.0); the format is cu8 unless --format or the file's extension\n"
     "                              (.cu8, .cs16, .cf32) says otherwise\n"
     "  use v4l2 [DEVICE]           a V4L2 radio device (default /dev/radio0)\n"
+    "  use rtltcp HOST:PORT [RATE] [--ppm N]\n"
+    "                              a stick on another machine, shared by rtl_tcp (rtl_tcp -a 0.0.0.0\n"
+    "                              there), asked for RATE samples/s (default 1024000); the radio\n"
+    "                              connects when it opens the tuner and reconnects on its own\n"
+    "  use soapy [ARGS] [RATE] [--ppm N]\n"
+    "                              a SoapySDR device (Airspy, HackRF, LimeSDR, ...): ARGS picks one\n"
+    "                              (driver=airspy; default the first found), at the rate it offers\n"
+    "                              nearest to RATE (default 1024000)\n"
+    "            --ppm N corrects a stick crystal that is N parts per million off (-1000..1000).\n"
     "            `use` writes the choice to tuner.conf in the device folder and prints\n"
     "            \"tuner back-end: \" and the back-end; every program of the phone switches to it.\n"
     "With a back-end other than simulated the state shows what the receiving program hears:\n"

@@ -93,6 +93,10 @@ void Channels_OnLButtonDown(HWND hDlg, int x, int y) {
     pt = {x, y};
     g_nTouchPhase = TOUCH_PRESSED;
     g_fLastPenY = static_cast<float>(y);
+    // A gesture's glide and a delete button's clean release look at this gesture's moves
+    // only: a delta left from the last flick would glide a plain tap on, and keep the
+    // first tap after scrolling from deleting its row.
+    g_fLastMoveDelta = 0.0f;
     if (btnBack.OnPress(x, y)) InvalidateRect(hDlg, &btnBack.m_rcButton, FALSE);
     g_nPenDownY = y;
     Channels_StopMotionTimers(hDlg);
@@ -134,15 +138,15 @@ void Channels_OnLButtonUp(HWND hDlg, int x, int y) {
         btnBack.m_bPressed = 0;
         EndDialog(hDlg, IDOK);
     } else {
-        const CHANNELS_LAYOUT& layout = ChannelsLayout();
-        const unsigned uY = static_cast<unsigned>(y);
-        const unsigned uTop = static_cast<unsigned>(layout.nListTop);
-        const unsigned uEnd = uTop + static_cast<unsigned>(layout.nRowHeight) * static_cast<unsigned>(Count());
-        if (g_nChannelsMode == CHANNELS_MODE_NORMAL && uTop < uY && uY < uEnd && nDrag >= -kTapTravel &&
+        // Only a release on a row is a tap on it: the title band, the scroll bar's strip
+        // and the space below the last row tap nothing, whatever row was highlighted.
+        const int nTappedRow = ChannelsRowAt(pt);
+        if (g_nChannelsMode == CHANNELS_MODE_NORMAL && nTappedRow >= 0 && nDrag >= -kTapTravel &&
             nDrag <= kTapTravel) {
             if (!g_TessaroDrvInterface.IsRadioOn()) {
                 OnTapWithRadioOff(hDlg);
             } else if (g_fLastStep >= -kFastList && g_fLastStep <= kFastList) {
+                g_nSelectedRow = nTappedRow;
                 SelectHighlightedRow(hDlg);
                 ReleaseCheck(hDlg);
                 return;

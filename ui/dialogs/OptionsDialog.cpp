@@ -103,12 +103,14 @@ void Options_OnDone(HWND hDlg) {
     g_TessaroDrvInterface.SetAF(g_TessaroSettings.GetAlternativeFrequency());
     // The location shown is 0 while a chosen card is missing; only a choice made here
     // replaces the stored one. Otherwise the stored choice is applied again, so a card
-    // that has come back is used from now on.
+    // that has come back is used from now on. A phone with no stored choice (new, or a
+    // value deleted or of another type) stores the location shown.
     DWORD dwStored = 0;
-    if (g_bOptRecLocationChosen)
-        g_TessaroSettings.SetRecordLocation(g_dwOptRecLocation);
-    else if (SUCCEEDED(RegistryGetDWORD(HKEY_LOCAL_MACHINE, tessaro::settings::kTessaroKey, L"RecordLocation", &dwStored)))
+    if (!g_bOptRecLocationChosen &&
+        SUCCEEDED(RegistryGetDWORD(HKEY_LOCAL_MACHINE, tessaro::settings::kTessaroKey, L"RecordLocation", &dwStored)))
         g_TessaroSettings.SetRecordLocation(dwStored);
+    else
+        g_TessaroSettings.SetRecordLocation(g_dwOptRecLocation);
     wsprintfW(szLine, L"[TESSARO APP]  Options_OnCommand :: ID_MENU_DONE dwRegion = %d \r\n",
               static_cast<int>(g_TessaroSettings.GetRegion()));
     OutputDebugStringW(szLine);

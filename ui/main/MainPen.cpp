@@ -199,8 +199,11 @@ void OnMouseMove(HWND hwnd, int x, int y) {
     for (CTouchButton* button : order) {
         if (button->m_bPressed && !PtInRect(&button->m_rcButton, pt)) {
             // Left the button: it is no longer pressed, and coming back does not press it
-            // again. A long-press timer keeps running.
+            // again. Sliding off a seek button is how a person takes back the press, so its
+            // long-press seek does not start either.
             button->m_bPressed = 0;
+            if (button == &btnRew) KillTimer(hwnd, ID_SEEKDOWN_LONGPRESS_TIMER);
+            if (button == &btnFF) KillTimer(hwnd, ID_SEEKUP_LONGPRESS_TIMER);
             InvalidateRect(hwnd, &button->m_rcButton, FALSE);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "channels/ChannelListManager.h"
 #include "control/AppLog.h"
+#include "control/ChannelListKeep.h"
 #include "control/ControlGlobals.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
@@ -58,6 +59,7 @@ void CPresetButton::Execute(int nPresetIndex, BOOL bDeleteMode) {
         if (m_dwFrequency != 0) {
             AppLog(L"Delete Current Channel to Preset Channel ");
             UnbindPreset(nPresetIndex);
+            KeepChannelList();
         }
         return;
     }
@@ -82,9 +84,11 @@ void CPresetButton::Execute(int nPresetIndex, BOOL bDeleteMode) {
             m_szNote[MAX_PATH - 1] = L'\0';
             g_ChannelManager.AddChannel(TRUE, nPresetIndex, dwCurrent, m_szNote);
             g_ChannelManager.SortChannelList(0);
+            KeepChannelList();
         } else if (!IsPresetEntry(d)) {
             UnbindPreset(nPresetIndex);
             BindEntry(d, nPresetIndex, L"");
+            KeepChannelList();
         } else {
             ShowAlreadyAdded();
         }
@@ -98,10 +102,12 @@ void CPresetButton::Execute(int nPresetIndex, BOOL bDeleteMode) {
         std::wcsncpy(m_szNote, szRDSName, MAX_PATH - 1);
         m_szNote[MAX_PATH - 1] = L'\0';
         g_ChannelManager.SortChannelList(0);
+        KeepChannelList();
     } else if (d >= 0 && !IsPresetEntry(d)) {
         std::wcsncpy(m_szNote, szRDSName, MAX_PATH - 1);
         m_szNote[MAX_PATH - 1] = L'\0';
         BindEntry(d, nPresetIndex, m_szNote);
+        KeepChannelList();
     } else {
         ShowAlreadyAdded();
     }

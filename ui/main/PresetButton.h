@@ -10,8 +10,9 @@ public:
     CPresetButton();
     // The action of a released preset: delete mode unbinds its channel; a tap tunes to it;
     // a hold (or any release on an empty preset) stores the current channel in it, or
-    // warns that the channel already is a preset. The caller copies the list's frequency
-    // and note back into the button afterwards.
+    // warns that the channel already is a preset. A changed preset is saved to the file
+    // at once. The caller copies the list's frequency and note back into the button
+    // afterwards.
     void Execute(int nPresetIndex, BOOL bDeleteMode);
 
     DWORD m_dwFrequency;      // 10 kHz units; 0: the preset is empty

@@ -27,10 +27,20 @@ inline std::optional<std::string> checkInput(const std::uint8_t* data, std::size
     if ((parsed != FALSE) != (length >= 1 && length <= DIAG_MAX_COMMAND_LENGTH)) return "parsed does not follow the length";
     if (!parsed && (command.dwPower | command.dwFrequency | command.dwVolume | command.dwOutput) != 0)
         return "a string that was not parsed left values";
-    if (command.dwPower > 0xFF || command.dwVolume > 0xFF || command.dwOutput > 0xFF) return "a 2-digit field beyond FF";
-    if (command.dwFrequency > 0xFFFF) return "the frequency beyond FFFF";
-    if (MapVolume(command.dwVolume) > 513) return "a volume beyond 513";
+    // Read as signed, a field says no more than its characters can: a sign and one digit
+    // at the least, all digits at the most.
+    const auto within = [](DWORD value, int low, int high) {
+        const auto signedValue = static_cast<std::int32_t>(value);
+        return signedValue >= low && signedValue <= high;
+    };
+    if (!within(command.dwPower, -0xF, 0xFF) || !within(command.dwVolume, -0xF, 0xFF) ||
+        !within(command.dwOutput, -0xF, 0xFF))
+        return "a 2-character field beyond -F..FF";
+    if (!within(command.dwFrequency, -0xFFF, 0xFFFF)) return "the frequency beyond -FFF..FFFF";
+    if (command.dwVolume <= 0xFF && MapVolume(command.dwVolume) > 513) return "a volume beyond 513";
     if (command.dwPower == 0 && parsed && length >= 2 && text[0] == L'0' && text[1] == L'1') return "01 read as 0";
+    if (command.dwPower != 0xFFFFFFFF && parsed && length >= 2 && text[0] == L'-' && text[1] == L'1')
+        return "-1 lost its sign";
 
     WCHAR display[DIAG_DISPLAY_LENGTH];
     FormatDisplayText(command, parsed, display, DIAG_DISPLAY_LENGTH);

@@ -18,10 +18,23 @@ TEST(BackendChoiceTest, StoredLineRoundTrips) {
     BackendChoice sdr;
     sdr.kind = BackendKind::Sdr;
     sdr.index = 3;
+    BackendChoice corrected = sdr;
+    corrected.ppm = -82;
     BackendChoice v4l2;
     v4l2.kind = BackendKind::V4l2;
     v4l2.device = "/dev/radio1";
-    for (const BackendChoice& choice : {BackendChoice{}, iq, sdr, v4l2}) {
+    BackendChoice rtltcp;
+    rtltcp.kind = BackendKind::RtlTcp;
+    rtltcp.address = "[fe80::1]:1234";
+    rtltcp.rate = 2400000;
+    rtltcp.ppm = -82;
+    BackendChoice soapy;
+    soapy.kind = BackendKind::Soapy;
+    soapy.soapyArgs = "driver=sdrplay,label=RSP1A 1234";
+    soapy.ppm = 1000;
+    BackendChoice firstSoapy;
+    firstSoapy.kind = BackendKind::Soapy;
+    for (const BackendChoice& choice : {BackendChoice{}, iq, sdr, corrected, v4l2, rtltcp, soapy, firstSoapy}) {
         const auto parsed = parseChoiceLine(formatChoiceLine(choice));
         ASSERT_TRUE(std::holds_alternative<BackendChoice>(parsed)) << formatChoiceLine(choice);
         EXPECT_EQ(std::get<BackendChoice>(parsed), choice) << formatChoiceLine(choice);
@@ -29,12 +42,29 @@ TEST(BackendChoiceTest, StoredLineRoundTrips) {
 }
 
 TEST(BackendChoiceTest, MalformedLinesAreRefused) {
-    for (const char* line : {"", "radio", "simulated 1", "sdr x", "sdr 64", "sdr 1 2", "iq 2048000 98000000 cu8",
+    for (const char* line : {"", "radio", "simulated 1", "sdr x", "sdr 64", "sdr 1 2", "sdr 1 ppm", "sdr 1 ppm 1001", "sdr 1 ppm -1001", "sdr 1 ppm 5x", "sdr 1 ppm 5 6", "iq 2048000 98000000 cu8",
                              "iq 2048000 98000000 cu8 relative/path", "iq 100 98000000 cu8 /a",
                              "iq 2048000 98000000 wav /a", "iq 2048000 1 cu8 /a", "v4l2", "v4l2 radio0",
-                             "v4l2 /dev/radio0 extra", "iq 2048000 98000000 cu8 /a\tb"}) {
+                             "v4l2 /dev/radio0 extra", "iq 2048000 98000000 cu8 /a\tb", "rtltcp 1024000 0",
+                             "rtltcp 1024000 0 pi", "rtltcp 1024000 0 pi:0", "rtltcp 1024000 0 pi:65536",
+                             "rtltcp 1024000 0 ::1:1234", "rtltcp 1024000 1001 pi:1234", "rtltcp 1024000 x pi:1234",
+                             "rtltcp 100 0 pi:1234", "rtltcp 1024000 0 pi:1234 extra", "soapy 1024000",
+                             "soapy 1024000 -1001 driver=x", "soapy fast 0"}) {
         EXPECT_TRUE(std::holds_alternative<std::string>(parseChoiceLine(line))) << "'" << line << "'";
     }
+}
+
+TEST(BackendChoiceTest, AddressesSplitIntoHostAndPort) {
+    std::string host;
+    std::uint16_t port = 0;
+    ASSERT_TRUE(splitAddress("raspberrypi.local:1234", &host, &port));
+    EXPECT_EQ(host, "raspberrypi.local");
+    EXPECT_EQ(port, 1234);
+    ASSERT_TRUE(splitAddress("[::1]:65535", &host, &port));
+    EXPECT_EQ(host, "::1");
+    EXPECT_EQ(port, 65535);
+    for (const char* bad : {"", ":1234", "pi:", "pi:12x", "[::1]1234", "[::1", "a b:1234"})
+        EXPECT_FALSE(splitAddress(bad, &host, &port)) << bad;
 }
 
 TEST(BackendChoiceTest, FormatFollowsTheExtension) {

@@ -1,6 +1,6 @@
 // RDS blocks and groups from a bit stream made by the test broadcast's own encoder:
-// synchronisation from any bit position, burst correction, and text only once it has
-// been received twice alike.
+// synchronisation from any bit position, burst correction, a clean name at first sight and
+// anything corrected only once it has been received twice alike.
 #include "drivers/fmr/RdsBlockSync.h"
 #include "drivers/fmr/RdsDecoder.h"
 #include "platform/kernel/Text.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace tessaro::fmr {
@@ -111,19 +112,52 @@ TEST(RdsTest, SlippedBitStreamNeverShowsWrongValues) {
     EXPECT_EQ(text::toUtf8(decoder.radiotext()), s.radiotext);
 }
 
-TEST(RdsTest, TextSeenOnceIsNotShown) {
+// A piece of the name whose blocks came through clean is taken at first sight; one from a
+// corrected block waits for a second alike, so a wrong correction never shows; radiotext
+// always waits for its second.
+TEST(RdsTest, CleanNameShowsAtFirstSightCorrectedPiecesWaitForASecond) {
     const auto s = cityFm();
-    Decoded d;
-    // The first eight groups: each piece of the name once, and half of the text once.
+    const std::size_t group = 104, block = 26;
     auto once = stream(s, 1);
-    once.resize(8 * 104);
-    d.feed(once);
-    EXPECT_EQ(d.decoder.pi(), s.pi);
-    EXPECT_TRUE(d.decoder.ps().empty());
-    EXPECT_TRUE(d.decoder.radiotext().empty());
-    d.feed(stream(s, 2));
+    once.resize(8 * group);  // each piece of the name once, half of the text once
+    {
+        Decoded d;
+        d.feed(once);
+        EXPECT_EQ(text::toUtf8(d.decoder.ps()), "CITY FM");
+        EXPECT_TRUE(d.decoder.radiotext().empty());
+        d.feed(stream(s, 2));
+        EXPECT_EQ(text::toUtf8(d.decoder.radiotext()), s.radiotext);
+    }
+    // The D block of the name's second piece (group 2): three flipped bits that the burst
+    // correction takes for a two-bit burst elsewhere, so the block is "corrected" wrongly.
+    const std::size_t at = 2 * group + 3 * block;
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < block; ++i) word = (word << 1) | (once[at + i] ? 1u : 0u);
+    std::uint32_t wrongPattern = 0;
+    for (unsigned a = 0; a < 26 && !wrongPattern; ++a)
+        for (unsigned b = a + 1; b < 26 && !wrongPattern; ++b)
+            for (unsigned c = b + 1; c < 26 && !wrongPattern; ++c) {
+                const std::uint32_t three = (1u << a) | (1u << b) | (1u << c);
+                for (unsigned start = 0; start + 1 < 26; ++start) {
+                    const std::uint32_t burst = 3u << start;  // two adjacent bits
+                    if ((three & 0x3FFu) == 0 || (three ^ burst) == 0) continue;
+                    // Data bits must differ after the "correction" for the name to be wrong.
+                    if (RdsBlockSync::syndrome(three) == RdsBlockSync::syndrome(burst) && ((three ^ burst) >> 10) != 0) {
+                        wrongPattern = three;
+                        break;
+                    }
+                }
+            }
+    ASSERT_NE(wrongPattern, 0u);
+    auto damaged = once;
+    for (std::size_t i = 0; i < block; ++i)
+        if (wrongPattern & (1u << (block - 1 - i))) damaged[at + i] = !damaged[at + i];
+    Decoded d;
+    d.feed(damaged);
+    ASSERT_TRUE(std::any_of(d.blocks.begin(), d.blocks.end(), [](const RdsBlock& b) { return b.corrected; }));
+    EXPECT_TRUE(d.decoder.ps().empty()) << text::toUtf8(d.decoder.ps());
+    d.feed(stream(s, 1));  // the second piece again, clean
     EXPECT_EQ(text::toUtf8(d.decoder.ps()), "CITY FM");
-    EXPECT_EQ(text::toUtf8(d.decoder.radiotext()), s.radiotext);
 }
 
 }  // namespace

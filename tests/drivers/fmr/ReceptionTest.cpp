@@ -147,8 +147,8 @@ TEST(ReceptionTest, StrongStationSeparatesLeftFromRightWithLowNoise) {
     const double leftWanted = takeTone(left, 700), leftCross = takeTone(left, 1900);
     const double rightWanted = takeTone(right, 1900), rightCross = takeTone(right, 700);
     EXPECT_NEAR(leftWanted, 0.3, 0.03);  // the tone at its level, de-emphasis undoing pre-emphasis
-    EXPECT_GE(db(leftWanted / leftCross), 20.0);
-    EXPECT_GE(db(rightWanted / rightCross), 20.0);
+    EXPECT_GE(db(leftWanted / leftCross), 60.0);
+    EXPECT_GE(db(rightWanted / rightCross), 60.0);
     // What is left after the tones is noise and distortion.
     EXPECT_GE(db(leftWanted / std::sqrt(2) / rms(left)), 40.0);
     EXPECT_GE(db(rightWanted / std::sqrt(2) / rms(right)), 40.0);
@@ -202,6 +202,51 @@ TEST(ReceptionTest, WeakSignalLosesGroupsNeverTheText) {
         damagedButHeard = damagedButHeard || (r.dropped > 0 && r.good > 0);
     }
     EXPECT_TRUE(damagedButHeard);  // some level was received with damaged blocks
+}
+
+}  // namespace
+}  // namespace tessaro::fmr
+
+namespace tessaro::fmr {
+namespace {
+
+// A weak station (carrier 0.3 in noise of 0.05 a component at 1.024 MS/s: 21 dB) that
+// sends its whole name once every 25 groups (2.2 s): wherever in that cycle the radio
+// tunes in, the name is there within 2.5 s of signal, and it is the right name.
+TEST(ReceptionTest, WeakStationIsNamedWithinTwoAndAHalfSecondsWhereverItIsTunedIn) {
+    BroadcastPlan plan;
+    plan.seconds = 5.0;
+    plan.noiseRms = 0.05;
+    const double noise = 2 * plan.noiseRms * plan.noiseRms * 150000.0 / plan.rate;
+    auto s = station(98000000, 10 * std::log10(0.3 * 0.3 / noise), 1000, 1500, "WEAK FM", 0x6C21, 4,
+                     "A station far away");
+    s.psEveryGroups = 25;
+    plan.stations = {s};
+    const auto iq = tessaro::testing::generateBroadcast(plan);
+    ASSERT_NEAR(tessaro::testing::carrierAmplitude(plan, s.levelDb), 0.3, 1e-6);
+    double slowest = 0;
+    for (const double start : {0.0, 0.3, 0.55, 0.9, 1.2, 1.5, 1.8, 2.05}) {
+        FmReception reception(1024000, kAudioRate);
+        reception.tune(0);
+        std::vector<std::complex<float>> block;
+        std::vector<float> audio;
+        const std::size_t blockSize = 10240;
+        const auto first = static_cast<std::size_t>(start * 1024000);
+        double named = -1;
+        for (std::size_t at = first; at + blockSize <= iq.size() && named < 0; at += blockSize) {
+            block.assign(iq.begin() + static_cast<long>(at), iq.begin() + static_cast<long>(at + blockSize));
+            reception.process(block.data(), block.size(), audio);
+            const std::string ps = text::toUtf8(reception.rds().ps());
+            if (!ps.empty()) {
+                EXPECT_EQ(ps, "WEAK FM") << start;
+                named = static_cast<double>(at + blockSize - first) / 1024000;
+            }
+        }
+        EXPECT_GT(named, 0) << "never named, tuned in at " << start << " s";
+        EXPECT_LE(named, 2.5) << "tuned in at " << start << " s";
+        slowest = std::max(slowest, named);
+    }
+    std::printf("weak station named within %.2f s\n", slowest);
 }
 
 }  // namespace

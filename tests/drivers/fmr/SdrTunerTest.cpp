@@ -1,6 +1,8 @@
 // The tuner with an IQ recording behind "FMR1:", as the radio drives it: a scan by seeks
 // stops on exactly the recording's stations, the tuned station's RDS name is published as
-// the simulated tuner publishes it, and its sound reaches the audio taps.
+// the simulated tuner publishes it, and its sound reaches the audio taps. Also with
+// recordings of sticks whose crystal is off (every carrier and the rate off by that many
+// ppm), with no setting.
 #include "drivers/fmr/BackendChoice.h"
 #include "drivers/fmr/ReceptionStatus.h"
 #include "platform/audio/Audio.h"
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <thread>
 
 namespace tessaro::fmr {
@@ -19,8 +22,11 @@ namespace {
 using tessaro::testing::BroadcastPlan;
 using tessaro::testing::BroadcastStation;
 
-BroadcastPlan recordedBand() {
+// A stick off by `ppm` records centre and rate that far off; the file is played as named.
+BroadcastPlan recordedBand(double ppm) {
     BroadcastPlan plan;
+    plan.rate = static_cast<std::uint32_t>(std::lround(1024000 * (1 + ppm * 1e-6)));
+    plan.centreHz = static_cast<std::uint32_t>(std::lround(98000000 * (1 + ppm * 1e-6)));
     plan.seconds = 3.0;
     plan.noiseRms = 0.01;  // a little over one step of the 8-bit samples
     const auto add = [&](std::uint32_t hz, double level, const char* ps, std::uint16_t pi, const char* text) {
@@ -42,18 +48,20 @@ BroadcastPlan recordedBand() {
     return plan;
 }
 
-const std::vector<std::complex<float>>& recording() {
-    static const auto samples = tessaro::testing::generateBroadcast(recordedBand());
+const std::vector<std::complex<float>>& recording(double ppm) {
+    static std::map<double, std::vector<std::complex<float>>> made;
+    auto& samples = made[ppm];
+    if (samples.empty()) samples = tessaro::testing::generateBroadcast(recordedBand(ppm));
     return samples;
 }
 
-class SdrTunerTest : public testing::TunerTest {
+class SdrTunerTest : public testing::TunerTest, public ::testing::WithParamInterface<double> {
 protected:
     void SetUp() override {
         TunerTest::SetUp();
         testing::writeAir(folder, "seek-step-ms 1\n");
         const auto file = folder / "band.cu8";
-        tessaro::testing::writeIqFile(file, recording(), "cu8");
+        tessaro::testing::writeIqFile(file, recording(GetParam()), "cu8");
         BackendChoice choice;
         choice.kind = BackendKind::IqFile;
         choice.file = file;
@@ -79,7 +87,7 @@ protected:
     }
 };
 
-TEST_F(SdrTunerTest, ScanBySeeksStopsOnExactlyTheRecordedStations) {
+TEST_P(SdrTunerTest, ScanBySeeksStopsOnExactlyTheRecordedStations) {
     ASSERT_EQ(send(kPowerOn, 1), 1u);
     ASSERT_EQ(send(kTune, 9750), 1u);
     std::vector<DWORD> found;
@@ -100,7 +108,7 @@ TEST_F(SdrTunerTest, ScanBySeeksStopsOnExactlyTheRecordedStations) {
     EXPECT_LE(rssi(), 5);
 }
 
-TEST_F(SdrTunerTest, TunedStationsNameIsPublishedAndItsSoundPlays) {
+TEST_P(SdrTunerTest, TunedStationsNameIsPublishedAndItsSoundPlays) {
     std::atomic<std::uint64_t> frames{0};
     std::atomic<std::uint64_t> loud{0};
     const audio::TapId tap = audio::subscribeTap([&](const std::int16_t* pcm, std::size_t n) {
@@ -116,6 +124,8 @@ TEST_F(SdrTunerTest, TunedStationsNameIsPublishedAndItsSoundPlays) {
     EXPECT_EQ(heard.frequency, 9810u);
     EXPECT_EQ(heard.pi, std::optional<std::uint16_t>(0x2F01));
     EXPECT_TRUE(heard.stereo);
+    // The console's offset: the carrier where the stick's crystal put it.
+    EXPECT_NEAR(heard.carrierOffsetHz, -98100000 * GetParam() * 1e-6, 400);
     // Another station: the old name goes at once, the new one follows.
     ASSERT_EQ(send(kTune, 9770), 1u);
     EXPECT_NE(psName(), L"CITY FM");
@@ -126,6 +136,13 @@ TEST_F(SdrTunerTest, TunedStationsNameIsPublishedAndItsSoundPlays) {
     EXPECT_GT(frames.load(), static_cast<std::uint64_t>(audio::kSampleRate));
     EXPECT_GT(loud.load(), frames.load() / 4);  // the station's tones, not hiss or silence
 }
+
+INSTANTIATE_TEST_SUITE_P(Crystal, SdrTunerTest, ::testing::Values(0.0, 82.0, -100.0),
+                         [](const auto& info) {
+                             return info.param == 0 ? std::string("OnFrequency")
+                                                    : std::string(info.param > 0 ? "Fast" : "Slow") +
+                                                          std::to_string(static_cast<int>(std::abs(info.param))) + "ppm";
+                         });
 
 }  // namespace
 }  // namespace tessaro::fmr

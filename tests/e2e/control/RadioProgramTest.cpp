@@ -35,7 +35,7 @@ TEST_F(RadioTest, StartsPlayingAndExitSavesEverythingAndPowersOff) {
     ASSERT_TRUE(startRadio());
     EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
     ASSERT_EQ(closeRadio(), 0);
-    EXPECT_TRUE(inOrder(trace(), {"POWER_ON 1", "SET_STEREO 1", "SET_AF 0", "TUNE 8750", "SET_VOLUME 105", "POWER_OFF 0"}))
+    EXPECT_TRUE(inOrder(trace(), {"POWER_ON 1", "SET_STEREO 1", "SET_AF 0", "TUNE 8750", "SET_VOLUME 30", "POWER_OFF 0"}))
         << phone({"trace"}).out;
     EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "0");
     EXPECT_EQ(reg("HKLM", kTessaroKey, "Frequency"), "8750");
@@ -47,6 +47,36 @@ TEST_F(RadioTest, StartsPlayingAndExitSavesEverythingAndPowersOff) {
     EXPECT_LT(at("CeTessaro - Turn Off"), at("MainWnd Exit Thread"));
     EXPECT_LT(at("WndMainProc() WaitForSingleObject()--"), at("ScanMainProc() WaitForSingleObject()++"));
     EXPECT_LT(at("ChannelWnd Exit Thread"), at("ScanMainProc() WaitForSingleObject()--"));
+}
+
+// The volume each start sends, before anything else can change it: the first SET_VOLUME
+// since the trace was cleared.
+std::string startVolume(const std::vector<std::string>& trace) {
+    for (const std::string& line : trace)
+        if (line.rfind("SET_VOLUME", 0) == 0) return line;
+    return "no SET_VOLUME";
+}
+
+TEST_F(RadioTest, EveryStartSendsTheVolumeTheBarShows) {
+    // A new phone (no stored volume, read as 20), one written by another program, one the
+    // bar can show as it is: the first start and the one after Exit send the same level.
+    struct Case {
+        const char* stored;  // nullptr: a new phone
+        std::string volume;
+    };
+    for (const Case& c : {Case{nullptr, "SET_VOLUME 30"}, Case{"20", "SET_VOLUME 30"}, Case{"3", "SET_VOLUME 20"}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "new phone");
+        if (c.stored) {
+            ASSERT_EQ(phone({"reg", "set", "HKLM", kTessaroKey, "Volume", c.stored}).code, 0);
+        }
+        for (const char* start : {"first start", "second start"}) {
+            SCOPED_TRACE(start);
+            ASSERT_EQ(phone({"trace", "--clear"}).code, 0);
+            ASSERT_TRUE(startRadio());
+            ASSERT_EQ(closeRadio(), 0);
+            EXPECT_EQ(startVolume(trace()), c.volume) << phone({"trace"}).out;
+        }
+    }
 }
 
 struct Refusal {
@@ -226,4 +256,38 @@ TEST_F(RadioTest, AReadOnlyPhoneIsRefusedWithAClearErrorAndNothingWritten) {
     EXPECT_NE(message.find("cannot be written (Read-only file system)"), std::string::npos) << message;
     EXPECT_EQ(std::filesystem::last_write_time(deviceFolder() + "/registry.db"), before);
     EXPECT_EQ(trace().size(), traced);
+}
+
+TEST_F(RadioTest, WhenComCannotStartTheListFileIsKeptAndTheRadioStillTurnsOff) {
+    std::string list = "<?xml version='1.0'?><ChannelList>";
+    for (int f = 8800; f < 8800 + 12 * 150; f += 150)
+        list += "<Channel><Frequency>" + std::to_string(f) + "</Frequency><Preset>0</Preset><PresetIndex>0</PresetIndex><Note/></Channel>";
+    list += "</ChannelList>";
+    const std::string file = deviceFolder() + "/fs/Windows/Tessaro_Europe1.xml";
+    std::filesystem::create_directories(deviceFolder() + "/fs/Windows");
+    std::ofstream(file, std::ios::binary) << list;
+    auto saved = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+
+    radio_ = spawn(bin("tessaro"), {}, {"TESSARO_COM_FAIL=1"});
+    ASSERT_EQ(phone({"wait-window", "FM Radio", "--timeout", "8000"}).code, 0);
+    ASSERT_TRUE(waitForLog("CoInitializeEx() FAILED"));
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
+    // Off and on again with no worker to hand the power-off to.
+    ASSERT_EQ(phone({"send", "off"}).code, 0);
+    ASSERT_TRUE(waitForLog("CeTessaro - Turn Off")) << debugLog();
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "0");
+    ASSERT_EQ(phone({"send", "on"}).code, 0);
+    ASSERT_TRUE(waitForCount("CeTessaro - Turn On", 2));
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
+    // Exit while playing.
+    EXPECT_EQ(closeRadio(), 0);
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "0");
+    const std::vector<std::string> t = trace();
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back(), "POWER_OFF 0") << phone({"trace"}).out;
+    EXPECT_NE(phone({"tuner"}).out.find("power off"), std::string::npos) << phone({"tuner"}).out;
+    EXPECT_EQ(saved(), list) << "the list file was rewritten";
 }

@@ -526,3 +526,104 @@ TEST_F(Dialogs, OpeningAndClosingEachDialogLeavesNoHandleBitmapFontOrTimerBehind
     for (int i = 0; i < 5; ++i) scan(true);
     EXPECT_EQ(objects(), before) << "scan";
 }
+
+// A new phone stores the record location the dialog showed once Done is chosen.
+TEST_F(Dialogs, OptionsDoneOnANewPhoneStoresTheRecordLocationShown) {
+    auto location = [] { return phone({"reg", "get", "HKLM", "System\\State\\Velmora\\Tessaro", "RecordLocation"}); };
+    ASSERT_NE(location().code, 0) << "a new phone has none: " << location().out;
+    ASSERT_EQ(phone({"menu", "Options"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey right: Cancel"));
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);  // Done
+    ASSERT_TRUE(waitScreen("softkey left: Scan"));
+    EXPECT_NE(location().out.find("= 0 "), std::string::npos) << location().out << location().err;
+    exitRadio();
+}
+
+namespace {
+
+// Twelve channels, 88.0 to 99.0 MHz: more than the six rows a portrait list shows. The
+// radio plays 87.50, which is none of them.
+class LongList : public Dialogs {
+protected:
+    void prepareDevice() override {
+        std::string xml = "<?xml version='1.0'?><ChannelList>";
+        for (int f : frequencies())
+            xml += "<Channel><Frequency>" + std::to_string(f) +
+                   "</Frequency><Preset>0</Preset><PresetIndex>0</PresetIndex><Note/></Channel>";
+        std::filesystem::create_directories(deviceFolder() + "/fs/Windows");
+        std::ofstream(deviceFolder() + "/fs/Windows/Tessaro_Europe1.xml") << xml << "</ChannelList>";
+    }
+    static std::vector<int> frequencies() {
+        std::vector<int> list;
+        for (int f = 8800; f <= 9900; f += 100) list.push_back(f);
+        return list;
+    }
+    // A flick up: 50 px, then a last move of 20 px. The list follows 70 px and glides on
+    // 60 px more.
+    static void flick() {
+        ASSERT_EQ(phone({"press", "100", "300"}).code, 0);
+        ASSERT_EQ(phone({"move", "100", "250"}).code, 0);
+        ASSERT_EQ(phone({"move", "100", "230"}).code, 0);
+        ASSERT_EQ(phone({"release", "100", "230"}).code, 0);
+    }
+    // The screen once it holds still: three screenshots in a row alike (bounded).
+    std::string stillScreen() {
+        std::string last;
+        int alike = 0;
+        for (int i = 0; i < 200 && alike < 2; ++i) {
+            const std::string shot = deviceFolder() + "/still.png";
+            EXPECT_EQ(phone({"screenshot", shot}).code, 0);
+            const std::string now = readText(shot);
+            alike = now == last ? alike + 1 : 0;
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(alike, 2) << "the list never came to rest";
+        return last;
+    }
+};
+
+}  // namespace
+
+// Every gesture starts from a still pen: a plain tap after a flick glides nothing, a tap on
+// the scroll bar's strip tunes nothing, and the first tap on a delete button after a
+// scroll deletes its row.
+TEST_F(LongList, TapsAfterAFlickActOnlyWhereTheyLand) {
+    ASSERT_EQ(phone({"menu", "Channel List"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Scan\nsoftkey right: Menu (menu)")) << screen();
+    ASSERT_TRUE(waitTuner("frequency: 8750")) << tuner();
+    ASSERT_EQ(phone({"trace", "--clear"}).code, 0);
+
+    // The scroll bar's strip is no row: the highlighted first row is not tuned. The row
+    // tapped next (row 1) is, and nothing else was.
+    ASSERT_EQ(phone({"tap", "236", "140"}).code, 0);
+    ASSERT_EQ(phone({"tap", "100", "140"}).code, 0);
+    EXPECT_TRUE(waitTuner("frequency: 8900")) << tuner();
+    EXPECT_EQ(phone({"trace"}).out.find("TUNE 8800"), std::string::npos) << phone({"trace"}).out;
+
+    // After a flick the list rests near -130. A tap on the title band leaves it there.
+    flick();
+    const std::string flicked = stillScreen();
+    ASSERT_EQ(phone({"tap", "150", "20"}).code, 0);
+    EXPECT_TRUE(stillScreen() == flicked) << "a plain tap moved the list";
+    // Row 4 (92.0 MHz) now lies at 117..167.
+    ASSERT_EQ(phone({"tap", "100", "140"}).code, 0);
+    EXPECT_TRUE(waitTuner("frequency: 9200")) << tuner();
+
+    // Delete mode, another flick (to about -258: row 6 at 90..141), and one tap on row 6's
+    // delete button deletes it.
+    ASSERT_EQ(phone({"menu", "Delete mode"}).code, 0);
+    ASSERT_TRUE(waitScreen("softkey left: Delete all"));
+    flick();
+    stillScreen();
+    ASSERT_EQ(phone({"tap", "200", "115"}).code, 0);
+    EXPECT_TRUE(waitForLog("DeleteChannel() iIndex = 6")) << "the first tap deleted nothing";
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);  // Done
+    ASSERT_TRUE(waitScreen("softkey left: Scan"));
+    ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);  // back
+    ASSERT_TRUE(waitScreen("title: FM Radio"));
+    exitRadio();
+    std::vector<int> want = frequencies();
+    want.erase(want.begin() + 6);
+    EXPECT_EQ(savedFrequencies("Tessaro_Europe1.xml"), want);
+}

@@ -1,9 +1,10 @@
 // The phone's storage running full under the radio: the device folder on a small tmpfs,
 // filled by a filler file until the kernel says ENOSPC, while the radio runs. Every kind of
 // write then meets the full disk — the registry (the console's and the radio's own), the
-// channel list at Exit, a recording, a screenshot, the debug log — and each must fail
-// clearly, keep what was there, and leave the programs running. Once space is freed the
-// next start finds the list and the settings written before.
+// channel list after a scan, a preset change and at Exit, a recording, a screenshot, the
+// debug log — and each must fail clearly, keep what was there, and leave the programs
+// running. Once space is freed the next change or start finds the list and the settings
+// written before.
 #include "RadioSession.h"
 #include "tests/platform/arecorder/DecodedMp3.h"
 
@@ -31,6 +32,9 @@ namespace fs = std::filesystem;
 
 const std::string kTessaroKey = "System\\State\\Velmora\\Tessaro";
 const std::string kNoSpace = "message box: Recording has been stopped since it does not have enough space.";
+const std::string kListNotKept =
+    "message box: The channel list could not be saved: the storage is full or cannot be written. It will be saved "
+    "again at the next change and when FM Radio closes.";
 // A new phone plays the first station; a seek reaches the other at once.
 const std::string kAir = "seek-step-ms 0\nstation 87.50 70 tone:440 ONE\nstation 95.00 70 tone:660 TWO\n";
 
@@ -165,6 +169,8 @@ TEST_F(FullDiskTest, WritesFailClearlyKeepWhatWasStoredAndTheNextStartFindsIt) {
     ASSERT_EQ(phone({"send", "seekup"}).code, 0);
     EXPECT_TRUE(waitForTuner("frequency: 8750"));  // round the band's end
     EXPECT_EQ(phone({"tap", "120", "286"}).code, 0);  // preset 2 takes 87.50, in memory only
+    EXPECT_TRUE(waitForScreen(kListNotKept)) << screen();
+    EXPECT_EQ(phone({"answer", "ok"}).code, 0);
     EXPECT_EQ(phone({"tap", "41", "286"}).code, 0);
     EXPECT_TRUE(waitForTuner("frequency: 9500"));
     EXPECT_EQ(phone({"tap", "120", "286"}).code, 0);
@@ -190,6 +196,54 @@ TEST_F(FullDiskTest, WritesFailClearlyKeepWhatWasStoredAndTheNextStartFindsIt) {
     EXPECT_TRUE(waitForTuner("frequency: 9500"));
     EXPECT_EQ(closeRadio(), 0);
     EXPECT_EQ(readFile(listFile()), savedList);
+}
+
+// The channel as the list file holds it: frequency, preset flag and preset index.
+std::string savedChannel(int frequency, int presetIndex) {
+    return "<Frequency>" + std::to_string(frequency) + "</Frequency><Preset>" + (presetIndex ? "-1" : "0") +
+           "</Preset><PresetIndex>" + std::to_string(presetIndex) + "</PresetIndex>";
+}
+
+TEST_F(FullDiskTest, AScanAndEachPresetAreSavedAsTheyHappenAndAListThatCannotBeIsSaid) {
+    ASSERT_TRUE(startRadio());
+    ASSERT_TRUE(waitForTuner("power on"));
+    // A scan: its result is in the file while the dialog still shows it, long before Exit.
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitForScreen("softkey left: Done")) << screen();
+    EXPECT_TRUE(waitFor([&] {
+        const std::string list = readFile(listFile());
+        return list.find(savedChannel(8750, 0)) != std::string::npos && list.find(savedChannel(9500, 0)) != std::string::npos;
+    })) << readFile(listFile());
+    ASSERT_EQ(phone({"softkey", "left"}).code, 0);  // Done opens the channels dialog
+    ASSERT_TRUE(waitForScreen("softkey left: Scan")) << screen();
+    ASSERT_EQ(phone({"tap", "30", "20"}).code, 0);  // back to the main screen
+    ASSERT_TRUE(waitForScreen("title: FM Radio")) << screen();
+    const std::string scanned = readFile(listFile());
+
+    // The disk fills; a preset change cannot be saved, and the person is told so.
+    ASSERT_TRUE(fillDisk());
+    ASSERT_EQ(phone({"tap", "41", "286"}).code, 0);  // the empty preset 1 takes 87.50
+    ASSERT_TRUE(waitForScreen(kListNotKept)) << screen();
+    EXPECT_EQ(phone({"answer", "ok"}).code, 0);
+    EXPECT_EQ(readFile(listFile()), scanned);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+
+    // With room again the next change saves the whole list, the change that failed too,
+    // without a word.
+    freeAll();
+    ASSERT_EQ(phone({"send", "seekup"}).code, 0);
+    ASSERT_TRUE(waitForTuner("frequency: 9500"));
+    ASSERT_EQ(phone({"tap", "120", "286"}).code, 0);  // the empty preset 2 takes 95.00
+    EXPECT_TRUE(waitFor([&] { return readFile(listFile()).find(savedChannel(9500, 2)) != std::string::npos; }))
+        << readFile(listFile());
+    const std::string kept = readFile(listFile());
+    EXPECT_NE(kept.find(savedChannel(8750, 1)), std::string::npos) << kept;
+    EXPECT_EQ(screen().find("message box:"), std::string::npos) << screen();
+
+    // A full disk at Exit then costs nothing: the file already holds everything.
+    ASSERT_TRUE(fillDisk());
+    EXPECT_EQ(closeRadio(), 0);
+    EXPECT_EQ(readFile(listFile()), kept);
 }
 
 TEST_F(FullDiskTest, RecordingIsRefusedOnAFullDiskAndStoppedWhenTheDiskFills) {
@@ -263,8 +317,11 @@ TEST_F(FullDiskTest, TheConsoleAndTheRadioGoOnWithoutTheirLogsAndFiles) {
     EXPECT_EQ(waited.code, 1) << waited.err;
     EXPECT_NE(waited.err.find("was not set within 100 ms"), std::string::npos) << waited.err;
 
-    // A scan, whose worker and dialog share a named event, runs to its end.
+    // A scan, whose worker and dialog share a named event, runs to its end; its result
+    // cannot be saved, which the person is told.
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
+    ASSERT_TRUE(waitForScreen(kListNotKept)) << screen();
+    EXPECT_EQ(phone({"answer", "ok"}).code, 0);
     ASSERT_TRUE(waitForScreen("softkey left: Done")) << screen();
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     EXPECT_TRUE(waitForScreen("softkey left: Scan"));

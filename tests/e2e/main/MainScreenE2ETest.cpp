@@ -200,6 +200,28 @@ TEST(MainScreenE2E, PenAndKeysTuneAsAPersonExpects) {
     EXPECT_EQ(radio.tunerFrequency(), 9360u);
 }
 
+// Sliding off a seek button takes the press back: held outside past the long press, it
+// neither seeks nor steps. The tap after it steps from where the radio was; the tuner's
+// trace up to that step holds no seek.
+TEST(MainScreenE2E, SlidingOffASeekButtonStartsNoSeek) {
+    MainScreenSession radio;
+    radio.writeList(presetList());
+    ASSERT_TRUE(radio.start());
+    ASSERT_TRUE(radio.waitForTuner(9500));
+    ASSERT_EQ(phone({"trace", "--clear"}).code, 0);
+    for (const char* x : {"90", "140"}) {  // seek-down, seek-up
+        ASSERT_EQ(phone({"press", x, "230"}).code, 0);
+        ASSERT_EQ(phone({"move", x, "261"}).code, 0);
+        sleepMs(700);  // held outside past the 500 ms of a long press
+        ASSERT_EQ(phone({"release", x, "261"}).code, 0);
+    }
+    tap(140, 230);
+    EXPECT_TRUE(radio.waitForTuner(9510)) << radio.tunerFrequency();
+    const std::string trace = phone({"trace"}).out;
+    EXPECT_EQ(trace.find(" SEEK "), std::string::npos) << trace;
+    EXPECT_EQ(countInLog("long pressed Done"), 0);
+}
+
 namespace {
 
 

@@ -6,10 +6,13 @@
 #include "tests/platform/arecorder/DecodedMp3.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <signal.h>
+#include <unistd.h>
 
 using namespace e2e;
 using tessaro::arecorder::testing::decodeMp3;
@@ -156,6 +159,81 @@ TEST_F(RecordingTest, AStartIsRefusedOnAnEmptyBatteryAndAFullStore) {
     EXPECT_FALSE(std::filesystem::exists(myRecordings() / "RADIO-0000.mp3"));
 }
 
+// A record folder that cannot take a recording for a reason other than space: the start is
+// refused with a box that says so, not with the "no space" box, and nothing is recorded.
+struct Unwritable {
+    const char* name;
+    // Prepares the phone before the radio starts; false when this machine cannot.
+    bool (*prepare)(const std::string& device);
+};
+
+const std::string kCannotRecord =
+    "Recording cannot start: the record location cannot be written. Choose another Record location in Options.";
+
+std::string defaultRecordFolder(const std::string& device) { return device + "/fs/My Documents/FM Radio"; }
+
+// A store whose folder name leaves no room for "\RADIO-0000.mp3" within 259 units:
+// "\" + 240 + "\FM Radio" is 250 units, the file's path 265.
+bool longStorePath(const std::string& device) {
+    const std::string store(240, 'a');
+    std::filesystem::create_directories(device + "/fs/" + store + "/FM Radio");
+    return phone({"reg", "set-string", "HKLM", "System\\State\\Velmora\\SDCARD", "InStorageFolder", store}).code == 0 &&
+           phone({"reg", "set", "HKLM", "System\\State\\Velmora\\Tessaro", "RecordLocation", "1"}).code == 0;
+}
+
+// The record folder on a read-only mount (root writes through permission bits).
+bool readOnlyFolder(const std::string& device) {
+    const std::string folder = defaultRecordFolder(device);
+    std::filesystem::create_directories(folder);
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        return true;
+    }
+    const std::string mount = "mount --bind '" + folder + "' '" + folder + "' 2>/dev/null && mount -o remount,ro,bind '" +
+                              folder + "' '" + folder + "' 2>/dev/null";
+    return std::system(mount.c_str()) == 0;
+}
+
+// A file where the record folder should be.
+bool fileForFolder(const std::string& device) {
+    std::filesystem::create_directories(device + "/fs/My Documents");
+    std::ofstream(defaultRecordFolder(device)) << "not a folder";
+    return true;
+}
+
+class RecordingRefusedTest : public RecordingTest, public ::testing::WithParamInterface<Unwritable> {
+protected:
+    void TearDown() override {
+        RecordingTest::TearDown();
+        const std::string folder = defaultRecordFolder(deviceFolder());
+        // Undoes readOnlyFolder, so the next test can empty the device folder.
+        if (::geteuid() == 0) {
+            std::system(("umount '" + folder + "' 2>/dev/null").c_str());
+        } else if (std::filesystem::is_directory(folder)) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        }
+    }
+};
+
+TEST_P(RecordingRefusedTest, SaysItCannotRecordThereAndRecordsNothing) {
+    writeAir(kToneAir);
+    if (!GetParam().prepare(deviceFolder())) GTEST_SKIP() << "this machine cannot make " << GetParam().name;
+    ASSERT_TRUE(startRadio());
+    ASSERT_EQ(phone({"softkey", "right"}).code, 0);
+    ASSERT_EQ(phone({"menu", "Record"}).code, 0);
+    ASSERT_TRUE(waitForScreen("message box: " + kCannotRecord)) << screen();
+    EXPECT_EQ(phone({"answer", "ok"}).code, 0);
+    ASSERT_TRUE(waitForScreen("softkey left: Scan")) << screen();
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "Recording"), "missing");
+    EXPECT_EQ(reg("HKLM", kTessaroKey, "RecordingCount"), "missing") << "no number used up";
+    EXPECT_EQ(closeRadio(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RecordingRefusedTest,
+                         ::testing::Values(Unwritable{"LongPath", longStorePath}, Unwritable{"ReadOnly", readOnlyFolder},
+                                           Unwritable{"FileInTheWay", fileForFolder}),
+                         [](const ::testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
+
 TEST_F(RecordingTest, PowerKeyStopsTheRecordingThenTellsThePhoneByTheNamedEvent) {
     writeAir(kToneAir);
     ASSERT_TRUE(startRadio());
@@ -168,8 +246,12 @@ TEST_F(RecordingTest, PowerKeyStopsTheRecordingThenTellsThePhoneByTheNamedEvent)
     ASSERT_EQ(phone({"powerkey"}).code, 0);
     EXPECT_NE(waiter.readUntil("event EVT_VlmTessaro_Finished set", 10000).find("set"), std::string::npos);
     const double after = secondsSince(pressed);
+    // The phone is told once the file is finished, not after a guess of how long that takes.
+    const auto told = decodeMp3(myRecordings() / "RADIO-0000.mp3");
     EXPECT_EQ(waiter.wait(2000), 0);
-    EXPECT_GE(after, 1.1) << "the recorder had its time to finish the file";
+    EXPECT_LT(after, 5.0);
+    ASSERT_TRUE(told.opened);
+    EXPECT_NEAR(told.infoSeconds, told.scannedSeconds, 0.1) << "the info frame of the close is written";
     EXPECT_EQ(reg("HKLM", kTessaroKey, "Recording"), "0");
     ASSERT_TRUE(waitForLog("RegistryNotifyPowerKey() -- dwPowerKeyPressed = 1"));
     EXPECT_EQ(reg("HKLM", "System\\State\\Velmora\\Keypad", "SleepToRadio"), "0");

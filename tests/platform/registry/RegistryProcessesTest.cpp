@@ -1,5 +1,6 @@
 #include "platform/base/DeviceFolder.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryStatus.h"
 #include "tests/platform/registry/Inbox.h"
 #include "tests/support/PeerProcess.h"
 
@@ -118,6 +119,52 @@ TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
     EXPECT_EQ(*all.front().number, 1u);
     EXPECT_EQ(*all.back().number, static_cast<DWORD>(kWrites));
     RegistryCloseNotification(h);
+    tessaro::device::setFolder(previous);
+}
+
+// A device folder far deeper than SQLite's own limit on names (about 500 bytes): every
+// call works, across processes, with writers of both at once, and the registry is the
+// file in that folder.
+TEST(RegistryProcesses, ADeviceFolderOfOverAThousandCharactersServesEveryCall) {
+    const fs::path previous = device();
+    fs::path deep = previous / "deep";
+    while (deep.native().size() < 1100) deep /= std::string(60, 'd');
+    fs::remove_all(previous / "deep");
+    fs::create_directories(deep);
+    tessaro::device::setFolder(deep);
+
+    const wchar_t* const key = L"System\\State\\Deep";
+    ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, key, L"Number", 42), S_OK) << tessaro::registry::storeError();
+    ASSERT_EQ(RegistrySetString(HKEY_CURRENT_USER, key, L"Text", L"tief"), S_OK);
+    DWORD number = 0;
+    ASSERT_EQ(RegistryGetDWORD(HKEY_LOCAL_MACHINE, key, L"Number", &number), S_OK);
+    EXPECT_EQ(number, 42u);
+    wchar_t text[16] = {};
+    ASSERT_EQ(RegistryGetString(HKEY_CURRENT_USER, key, L"Text", text, 16), S_OK);
+    EXPECT_STREQ(text, L"tief");
+    ASSERT_EQ(RegistryDeleteValue(HKEY_CURRENT_USER, key, L"Text"), S_OK);
+    EXPECT_NE(RegistryGetString(HKEY_CURRENT_USER, key, L"Text", text, 16), S_OK);
+    EXPECT_TRUE(fs::is_regular_file(deep / "registry.db"));
+
+    // Another process writes while this one writes and watches; then it watches this one.
+    const DWORD tag = nextTag();
+    HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, key, L"Peer", 0xFFFFFFFFu, tag);
+    ASSERT_NE(h, nullptr);
+    RegistryPeer writer({"write-many", "System\\State\\Deep", "Peer", "200"}, deep);
+    for (DWORD i = 1; i <= 200; ++i) ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, key, L"Own", i), S_OK);
+    EXPECT_EQ(writer.wait(), 0) << writer.errors();
+    const auto seen = Inbox::instance().waitFor(tag, 200);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().number, 200u);
+    RegistryCloseNotification(h);
+    ASSERT_EQ(RegistryGetDWORD(HKEY_LOCAL_MACHINE, key, L"Own", &number), S_OK);
+    EXPECT_EQ(number, 200u);
+
+    RegistryPeer watcher({"watch", "System\\State\\Deep", "Number", "1"}, deep);
+    ASSERT_EQ(watcher.readLine(), "ready");
+    ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, key, L"Number", 7), S_OK);
+    EXPECT_EQ(watcher.readLine(), "7");
+    EXPECT_EQ(watcher.wait(), 0);
     tessaro::device::setFolder(previous);
 }
 

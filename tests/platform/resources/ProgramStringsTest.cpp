@@ -21,8 +21,8 @@ TEST(ProgramStrings, TheTableParsesWhole) {
     const auto parsed = tessaro::resources::parseStringTable(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     ASSERT_TRUE(parsed) << "line " << parsed.error.line << ": " << parsed.error.message;
-    // 1-20, 23, 25-53, 102-119.
-    EXPECT_EQ(parsed.value->size(), 20u + 1u + 29u + 18u);
+    // 1-20, 23, 25-54, 102-119, 125.
+    EXPECT_EQ(parsed.value->size(), 20u + 1u + 30u + 18u + 1u);
 }
 
 TEST(ProgramStrings, BlanksQuotesAndLineBreaksSurvive) {

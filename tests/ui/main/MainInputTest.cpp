@@ -112,7 +112,7 @@ TEST_F(MainInputTest, SeekButtonGivesOneStepOrOneSeekPerPress) {
         {"release at 505 ms before the timer ran", 505, false, false, false, true},
         {"release at exactly 500 ms after the timer ran", 500, true, false, true, false},
         {"moved out, released after 300 ms", 300, true, true, false, false},
-        {"moved out, held 600 ms", 600, true, true, true, false},
+        {"moved out, held 600 ms", 600, true, true, false, false},
     };
     for (const Case& c : cases) {
         g_ChannelManager.SetCurrentChannel(-1, 9000);
