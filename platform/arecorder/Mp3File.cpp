@@ -20,12 +20,14 @@ namespace {
 constexpr auto kFullCheckPeriod = std::chrono::seconds(1);
 
 std::atomic<long long> g_writeStallMs{0};
+std::atomic<long long> g_stalledWrites{0};
 
 }  // namespace
 
 namespace testing {
 void setWriteStall(std::chrono::milliseconds stall) { g_writeStallMs = stall.count(); }
 std::chrono::milliseconds writeStall() { return std::chrono::milliseconds(g_writeStallMs.load()); }
+long long stalledWrites() { return g_stalledWrites.load(); }
 }  // namespace testing
 
 DWORD win32ErrorFromErrno(int err) {
@@ -81,7 +83,10 @@ bool Mp3File::fail(DWORD error) {
 bool Mp3File::append(std::span<const std::uint8_t> bytes) {
     if (failed() || file_ == nullptr) return false;
     if (bytes.empty()) return true;
-    if (const auto stall = testing::writeStall(); stall.count() > 0) std::this_thread::sleep_for(stall);
+    if (const auto stall = testing::writeStall(); stall.count() > 0) {
+        ++g_stalledWrites;
+        std::this_thread::sleep_for(stall);
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now >= nextFullCheck_) {
         nextFullCheck_ = now + kFullCheckPeriod;

@@ -22,7 +22,7 @@ Action ActionGenerator::next() {
     case 7: return {"release", x(), y()};
     case 8: case 9: return {"key", kKeys[uniform(0, 4)]};
     case 10: return {"softkey", uniform(0, 1) ? "left" : "right"};
-    case 11: return {"answer", "ok"};
+    case 11: return {"answer", "ok", "--timeout", "0"};  // only a box already up
     case 12: {
         m_landscape = !m_landscape;
         return {"rotate", m_landscape ? "landscape" : "portrait"};

@@ -70,8 +70,9 @@ protected:
     }
     bool startRadio() {
         calmPhone();
+        const int created = e2e::countInLog(e2e::kRadioCreated);
         radio_ = e2e::spawn(e2e::bin("tessaro"), {});
-        return e2e::phone({"wait-window", "FM Radio", "--timeout", "10000"}).code == 0;
+        return e2e::phone({"wait-window", "FM Radio", "--timeout", "10000"}).code == 0 && e2e::waitForRadioCreated(created);
     }
     bool radioAlive() const { return radio_.pid > 0 && ::kill(radio_.pid, 0) == 0; }
 

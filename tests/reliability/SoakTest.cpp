@@ -3,6 +3,7 @@
 // times. Each run prints its seed and its outcomes.
 #include "SoakFixture.h"
 
+#include "platform/kernel/Text.h"
 #include "platform/registry/Registry.h"
 
 #include <deque>
@@ -88,7 +89,7 @@ TEST_F(Soak, RandomUseNeitherCrashesNorHangsNorLeaks) {
                 // own over the last). A person answers them; what stays after that leaked.
                 ++answeredStacks;
                 for (int i = 0; i < 100; ++i) {
-                    if (phone({"answer", "ok"}).code != 0 && phone({"answer", "no"}).code != 0) break;
+                    if (phone({"answer", "ok", "--timeout", "0"}).code != 0 && phone({"answer", "no", "--timeout", "0"}).code != 0) break;
                 }
                 s = phone({"screen"});
                 now = soak::parseObjects(s.out);
@@ -166,15 +167,28 @@ TEST_F(Soak, WatchedValuesWrittenThousandsOfTimesLoseNothingAndLeakNothing) {
         const auto at = log.rfind("m_fSystemVolume = ");
         return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
     };
-    // The log is emptied first: counting in a log that may move its older lines aside
-    // at any line would not tell whether this write was read.
+    // The callbacks run on one thread, a pass over what changed at a time: once a second
+    // station name written after a write has been read, the pass that read that write is
+    // over, and any callback that read the value before it has logged.
+    int marks = 0;
+    auto settle = [&] {
+        for (int i = 0; i < 2; ++i) {
+            const std::string mark = "SETTLE " + std::to_string(++marks);
+            ASSERT_EQ(RegistrySetString(HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\RDS", L"PSName",
+                                        tessaro::text::toWide(mark).c_str()),
+                      S_OK);
+            ASSERT_TRUE(waitForLog("m_szRDS_PSName  = " + mark, 30000));
+        }
+    };
+    // The log is emptied first, and the last reading taken once the write was handled: a
+    // callback of the previous write may still log while the log is emptied.
     auto writeVolumeCalmly = [&](DWORD value) {
         clearDebugLog();
         EXPECT_EQ(RegistrySetDWORD(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume", value), S_OK);
-        EXPECT_TRUE(waitForLog("m_fSystemVolume = "));
+        settle();
         return lastRead();
     };
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    settle();
     const std::string afterHammer = lastRead();
     const std::string other = writeVolumeCalmly(0x1000);  // a value the hammer never writes
     const std::string calm = writeVolumeCalmly(static_cast<DWORD>(0x8000 + (writes - 1) % 0x7000));

@@ -135,6 +135,10 @@ bool waitForCount(const std::string& text, int n, int timeoutMs) {
     return false;
 }
 
+bool waitForRadioCreated(int createdBefore, int timeoutMs) {
+    return waitForCount(kRadioCreated, createdBefore + 1, timeoutMs);
+}
+
 Child spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
     int out[2];
     Child c;

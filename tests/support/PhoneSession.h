@@ -23,10 +23,19 @@ std::string debugLog();
 // Empties it (both files); the programs write on into the emptied file.
 void clearDebugLog();
 // Waits (real time, up to timeoutMs) until the debug log holds text; true when it does.
-bool waitForLog(const std::string& text, int timeoutMs = 5000);
+bool waitForLog(const std::string& text, int timeoutMs = 10000);
 int countInLog(const std::string& text);
 // Waits (real time, bounded) until the log holds text at least n times.
-bool waitForCount(const std::string& text, int n, int timeoutMs = 5000);
+bool waitForCount(const std::string& text, int n, int timeoutMs = 10000);
+
+// The radio's window can be found as soon as it exists, while its creation still builds
+// the soft keys and lays the screen out for the orientation: input sent then meets a
+// half-built screen. The radio writes this line once the window is created.
+inline constexpr const char* kRadioCreated = "InitInstance() g_TessaroSettings.SetEarjackStatus()";
+// Waits (bounded) until the radio started after the log held `createdBefore` such lines
+// has created its window, e.g. waitForRadioCreated(countInLog(kRadioCreated)) taken
+// before the start.
+bool waitForRadioCreated(int createdBefore, int timeoutMs = 15000);
 
 // A program started in the background with its stdout on a pipe.
 struct Child {

@@ -141,12 +141,18 @@ void RtlTcpTestServer::serveClient(int fd) {
         auto n = static_cast<std::size_t>(owed);
         owed -= static_cast<double>(n);
         if (plan_.fault == Fault::StopMidSample) n = static_cast<std::size_t>(rate_ / 2);
-        samples.resize(n);
-        air.next(samples.data(), n);
         bytes.resize(2 * n);
-        for (std::size_t i = 0; i < n; ++i) {
-            bytes[2 * i] = static_cast<std::uint8_t>(std::clamp(std::lround(127.5f + 127.5f * samples[i].real()), 0L, 255L));
-            bytes[2 * i + 1] = static_cast<std::uint8_t>(std::clamp(std::lround(127.5f + 127.5f * samples[i].imag()), 0L, 255L));
+        if (plan_.pace != 1.0) {
+            // A server off the rate is only there for its pace: it sends a still carrier, as
+            // making the air costs more than a busy machine (or a sanitizer) leaves for it.
+            for (std::size_t i = 0; i < 2 * n; ++i) bytes[i] = static_cast<std::uint8_t>(127 + (i & 1));
+        } else {
+            samples.resize(n);
+            air.next(samples.data(), n);
+            for (std::size_t i = 0; i < n; ++i) {
+                bytes[2 * i] = static_cast<std::uint8_t>(std::clamp(std::lround(127.5f + 127.5f * samples[i].real()), 0L, 255L));
+                bytes[2 * i + 1] = static_cast<std::uint8_t>(std::clamp(std::lround(127.5f + 127.5f * samples[i].imag()), 0L, 255L));
+            }
         }
         if (plan_.fault == Fault::StopMidSample) {
             // Half a second of samples and half of one more, then silence with the line open.

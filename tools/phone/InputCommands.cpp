@@ -172,13 +172,58 @@ PhoneCommand menu({"menu", "menu TEXT",
         return 0;
     }});
 
-PhoneCommand answer({"answer", "answer ok|yes|no",
-    "Taps the OK, Yes or No button of the message box on screen.",
+// One try at the message box of the program in front. True once its button was tapped;
+// false while no box is up there (or no program with a screen runs yet), with the reason;
+// CommandFailed for any other refusal (the box has no such button).
+bool tryAnswer(std::uint32_t id, std::string& notYet) {
+    DWORD pid = 0;
+    try {
+        pid = screenProgram();
+    } catch (const CommandFailed& e) {
+        notYet = e.message;
+        return false;
+    }
+    auto reply = window::peerRequest(pid, peer::kAnswer, peer::pack(id), 15000);
+    if (!reply) {
+        // A program that ended while it handled the tap (a box that closed it) took it.
+        if (!window::programAlive(pid)) return true;
+        throw CommandFailed{"the program in front (process " + std::to_string(pid) + ") did not answer"};
+    }
+    std::uint32_t status = 0;
+    if (!peer::unpack(*reply, status)) throw CommandFailed{"the program in front sent a malformed answer"};
+    const std::string why = reply->substr(4);
+    if (status == peer::kOk) return true;
+    if (status == peer::kNoWindow) {
+        notYet = why.empty() ? "no message box is on screen" : why;
+        return false;
+    }
+    throw CommandFailed{why.empty() ? "the program refused" : why};
+}
+
+const char* kAnswerUsage = "answer ok|yes|no [--timeout MS]";
+
+PhoneCommand answer({"answer", kAnswerUsage,
+    "Waits until a message box is on the screen of the program in front, at most MS\n"
+    "milliseconds (default 5000), and taps its OK, Yes or No button. A box a program opens a\n"
+    "little after the input that asks for it (a worker's question) is waited for, so a script\n"
+    "may answer right after that input. With --timeout 0 only a box already up is answered.\n"
+    "Exits 1 when no box came up in time or the box has no such button.",
     [](const Args& args) {
-        expectArgs(args, 1, 1, "answer ok|yes|no");
+        expectArgs(args, 1, 3, kAnswerUsage);
         std::uint32_t id = args[0] == "ok" ? IDOK : args[0] == "yes" ? IDYES : args[0] == "no" ? IDNO : 0;
         if (!id) throw UsageError{"expected ok, yes or no, not '" + args[0] + "'"};
-        askScreen(peer::kAnswer, peer::pack(id));
+        unsigned long timeout = 5000;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--timeout" && i + 1 < args.size()) timeout = parseNumber(args[++i], "timeout", 600000);
+            else throw UsageError{"unexpected '" + shortText(args[i]) + "'; usage: " + kAnswerUsage};
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+        std::string notYet;
+        while (!tryAnswer(id, notYet)) {
+            if (std::chrono::steady_clock::now() >= end)
+                throw CommandFailed{notYet + (timeout ? " (waited " + std::to_string(timeout) + " ms)" : "")};
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         std::printf("answered %s\n", args[0].c_str());
         return 0;
     }});

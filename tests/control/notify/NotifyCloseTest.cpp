@@ -82,7 +82,7 @@ TEST_F(NotifyTest, ClosingWhileCallbacksFireNeverWaitsForTheUiThread) {
     // Should a callback wait for this thread, the close waits for that callback forever.
     std::atomic<bool> finished{false};
     std::thread watchdog([&] {
-        const auto until = Clock::now() + std::chrono::seconds(15);
+        const auto until = Clock::now() + std::chrono::seconds(120);
         while (!finished && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!finished) {
             std::fprintf(stderr, "UnregisterWindow() waited for a callback that waited for the UI thread\n");
@@ -100,11 +100,24 @@ TEST_F(NotifyTest, ClosingWhileCallbacksFireNeverWaitsForTheUiThread) {
             set(L"System\\State\\PeltMan", L"Pelt_Battery", i % 2 ? 0 : 40);
         }
     });
+    // Each close comes while callbacks fire: once one has run since the registration. The
+    // rounds go on until the call's and the headset's callbacks have both been seen, so a
+    // slow machine only makes the test longer.
+    const auto ranSince = [](std::size_t from, const wchar_t* text) {
+        return tessaro::kernel::capturedDebugOutput().find(text, from) != std::wstring::npos;
+    };
+    const auto bothSeen = [&] {
+        return ranSince(0, L"RegistryNotifyCallStatus() Incoming Call") && ranSince(0, L"RegistryNotifyEarjack !g_TessaroSettings");
+    };
+    const auto giveUp = Clock::now() + std::chrono::seconds(30);
     Clock::duration longest{};
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 6 || (!bothSeen() && Clock::now() < giveUp); ++round) {
+        const std::size_t before = tessaro::kernel::capturedDebugOutput().size();
         ASSERT_EQ(AddRegistryNotification(), S_OK);
         // This thread does not serve its queue meanwhile, as in OnDestroy.
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (!ranSince(before, L"[TESSARO APP] RegistryNotify") && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const auto start = Clock::now();
         UnregisterWindow();
         longest = std::max(longest, Clock::now() - start);

@@ -91,10 +91,7 @@ TEST_P(RadioRefusalTest, ShowsItsWarningAndEndsWithoutPoweringTheTuner) {
     const Refusal& c = GetParam();
     ASSERT_EQ(phone(c.setUp).code, 0);
     radio_ = spawn(bin("tessaro"), {});
-    ASSERT_TRUE(waitForLog("[TESSARO APP]", 5000));
-    std::string shown;
-    for (int i = 0; i < 200 && shown.find(c.text) == std::string::npos; ++i) shown = screen();
-    ASSERT_NE(shown.find(c.text), std::string::npos) << shown;
+    ASSERT_TRUE(waitScreen(c.text)) << lastScreen_;
     EXPECT_EQ(phone({"answer", "ok"}).code, 0);
     EXPECT_EQ(runToEnd(), 0);
     for (const std::string& line : trace()) EXPECT_NE(line.rfind("POWER_ON", 0), 0u) << line;
@@ -126,9 +123,7 @@ TEST_F(RadioTest, SecondCopyHandsOverToTheRunningOneAndEnds) {
 TEST_F(RadioTest, SecondCopyAnswersTheHeadsetBoxOfTheFirstOnceTheHeadsetIsIn) {
     ASSERT_EQ(phone({"headset", "out"}).code, 0);
     radio_ = spawn(bin("tessaro"), {});
-    std::string shown;
-    for (int i = 0; i < 200 && shown.find("Headset not connected") == std::string::npos; ++i) shown = screen();
-    ASSERT_NE(shown.find("Headset not connected"), std::string::npos) << shown;
+    ASSERT_TRUE(waitScreen("Headset not connected")) << lastScreen_;
     ASSERT_EQ(phone({"headset", "in"}).code, 0);
     Child second = spawn(bin("tessaro"), {});
     EXPECT_EQ(second.wait(8000), 0);
@@ -200,8 +195,7 @@ TEST_F(RadioTest, InterruptClosesAsExitDoesAndASecondSignalEndsAtOnce) {
     // the program is busy in it) ends the program at once.
     ASSERT_EQ(phone({"headset", "out"}).code, 0);
     radio_ = spawn(bin("tessaro"), {});
-    std::string shown;
-    for (int i = 0; i < 200 && shown.find("Headset not connected") == std::string::npos; ++i) shown = screen();
+    ASSERT_TRUE(waitScreen("Headset not connected")) << lastScreen_;
     ::kill(radio_.pid, SIGTERM);
     ::kill(radio_.pid, SIGTERM);
     int status = radio_.wait(5000);

@@ -1,8 +1,10 @@
 #include "RadioSession.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <signal.h>
 
@@ -26,9 +28,20 @@ void RadioTest::writeAir(const std::string& text) {
 }
 
 bool RadioTest::startRadio() {
+    const int created = countInLog(kRadioCreated);
     radio_ = spawn(bin("tessaro"), {});
-    e2e::Run r = phone({"wait-window", "FM Radio", "--timeout", "8000"});
-    return radio_.pid > 0 && r.code == 0;
+    e2e::Run r = phone({"wait-window", "FM Radio", "--timeout", "10000"});
+    return radio_.pid > 0 && r.code == 0 && waitForRadioCreated(created);
+}
+
+bool RadioTest::waitScreen(const std::string& text, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        lastScreen_ = screen();
+        if (lastScreen_.find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 int RadioTest::runToEnd(int timeoutMs) { return radio_.wait(timeoutMs); }

@@ -18,8 +18,11 @@ protected:
 
     // Writes the device's air.conf (the default air otherwise).
     void writeAir(const std::string& text);
-    // Starts the radio and waits for its window; false when it did not come up.
+    // Starts the radio and waits until its window is created; false when it did not come up.
     bool startRadio();
+    // Polls the screen until it shows text (real time, bounded); the last summary read is
+    // kept in lastScreen_ for the failure message.
+    bool waitScreen(const std::string& text, int timeoutMs = 10000);
     // A started copy that is expected to end by itself; its exit code, or -1.
     int runToEnd(int timeoutMs = 8000);
     // Ends the running radio with WM_CLOSE and waits; its exit code, or -1.
@@ -31,6 +34,7 @@ protected:
     std::string screen();
 
     Child radio_;
+    std::string lastScreen_;
 };
 
 // True when `want` appears in `have` in this order (other entries may come between).

@@ -54,7 +54,8 @@ protected:
         EXPECT_EQ(phone({"wait-window", "TESSARODIAG", "--timeout", "8000"}).code, 0);
         // Up once its window is the one in front, with its soft key.
         std::string s;
-        for (int i = 0; i < 400 && s.find("softkey left: Help") == std::string::npos; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (s.find("softkey left: Help") == std::string::npos && std::chrono::steady_clock::now() < end) {
             s = screen();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

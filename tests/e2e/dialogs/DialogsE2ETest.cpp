@@ -53,26 +53,22 @@ struct Mask {
     int left, top, right, bottom;
 };
 
-// Compares the screen with its golden in 4x4 blocks; a block whose average differs by
-// more than 8 in any colour fails (a digit changed in a row or in the count moves several
-// blocks by far more). Masked rectangles (screen coordinates) are not compared.
-void expectScreen(const std::string& name, std::vector<Mask> masks = {}) {
-    std::string shot = deviceFolder() + "/" + name + ".png";
-    Run r = phone({"screenshot", shot});
-    ASSERT_EQ(r.code, 0) << r.err;
-    std::string golden = goldenDir() + "/" + name + ".png";
-    if (updating()) {
-        std::filesystem::create_directories(goldenDir());
-        std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
+// Blocks of 4x4 pixels in which a screenshot differs from its golden: a block whose
+// average differs by more than 8 in any colour (a digit changed in a row or in the count
+// moves several blocks by far more). Masked rectangles (screen coordinates) are not
+// compared. -1 when either image cannot be read or their sizes differ.
+int differingBlocks(const std::string& shot, const std::string& golden, const std::vector<Mask>& masks, std::string& why) {
     std::string wantBytes = readText(golden), gotBytes = readText(shot);
     auto want = tessaro::gdi::decodePng(std::vector<std::uint8_t>(wantBytes.begin(), wantBytes.end()));
-    ASSERT_TRUE(want.ok) << "no golden " << golden << " (run scripts/update-goldens)";
+    if (!want.ok) {
+        why = "no golden " + golden + " (run scripts/update-goldens)";
+        return -1;
+    }
     auto got = tessaro::gdi::decodePng(std::vector<std::uint8_t>(gotBytes.begin(), gotBytes.end()));
-    ASSERT_TRUE(got.ok) << got.error;
-    ASSERT_EQ(got.image.width, want.image.width) << name;
-    ASSERT_EQ(got.image.height, want.image.height) << name;
+    if (!got.ok || got.image.width != want.image.width || got.image.height != want.image.height) {
+        why = got.ok ? "the screenshot's size differs from the golden's" : got.error;
+        return -1;
+    }
     int w = got.image.width, h = got.image.height, differ = 0;
     for (int by = 0; by + 4 <= h; by += 4)
         for (int bx = 0; bx + 4 <= w; bx += 4) {
@@ -94,6 +90,35 @@ void expectScreen(const std::string& name, std::vector<Mask> masks = {}) {
                 }
             }
         }
+    return differ;
+}
+
+// Compares the screen with its golden, taking screenshots until one matches (real time,
+// bounded): a dialog repaints a moment after the input or the worker's step the test
+// waited for (each paint of the scan waits 100 ms before it draws).
+void expectScreen(const std::string& name, std::vector<Mask> masks = {}) {
+    std::string shot = deviceFolder() + "/" + name + ".png";
+    std::string golden = goldenDir() + "/" + name + ".png";
+    if (updating()) {
+        // The golden is taken once the screen holds still.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        Run r = phone({"screenshot", shot});
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::filesystem::create_directories(goldenDir());
+        std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int differ = 0;
+    std::string why;
+    do {
+        Run r = phone({"screenshot", shot});
+        ASSERT_EQ(r.code, 0) << r.err;
+        differ = differingBlocks(shot, golden, masks, why);
+        ASSERT_GE(differ, 0) << name << ": " << why;
+        if (differ == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
     EXPECT_EQ(differ, 0) << name << " differs from its golden in " << differ << " blocks; see " << shot;
 }
 
@@ -111,10 +136,11 @@ bool waitScreen(const std::string& text, int timeoutMs = 10000) {
 std::string tuner() { return phone({"tuner"}).out; }
 
 bool waitTuner(const std::string& text) {
-    for (int waited = 0; waited < 3000; waited += 50) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
         if (tuner().find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return false;
 }
 
@@ -145,6 +171,7 @@ protected:
         radio_ = spawn(bin("tessaro"), {}, {"TESSARO_CLOCK=09:41"});
         ASSERT_GT(radio_.pid, 0);
         ASSERT_EQ(phone({"wait-window", "FM Radio", "--timeout", "10000"}).code, 0);
+        ASSERT_TRUE(waitForRadioCreated(0));
         ASSERT_TRUE(waitScreen("softkey left: Scan"));
     }
     void TearDown() override {
@@ -183,19 +210,14 @@ TEST_F(SlowScan, RunningScanCountsTheKeptPresetAndStopWaitsForTheStepInFlight) {
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     ASSERT_EQ(phone({"answer", "yes"}).code, 0);
     ASSERT_TRUE(waitForLog("[2]AddChannel OK", 15000)) << "the preset kept, then 87.6 found";
-    // Each paint of the scan waits 100 ms before it draws: give the repaint time.
-    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); };
-    settle();
     // The animation frame moves on its own: the picture is left out of the comparison.
     expectScreen("scan-running-portrait", {{39, 61 + 26, 201, 189 + 26}});
     ASSERT_EQ(phone({"rotate", "landscape"}).code, 0);
-    settle();
     expectScreen("scan-running-landscape", {{16, 24 + 26, 178, 152 + 26}});
     ASSERT_EQ(phone({"rotate", "portrait"}).code, 0);
 
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);  // Stop
     ASSERT_TRUE(waitScreen("softkey left: Done (greyed)")) << screen();
-    settle();
     expectScreen("scan-stopped-portrait");
     // The seek in flight ends when the tuner is told to cancel it; then Done is usable.
     bool bDone = false;
@@ -235,7 +257,6 @@ TEST_F(SlowScan, RadioOffDuringTheScanStopsItAndTheDialogStaysOnTheFinishedText)
     }
     ASSERT_TRUE(bDone) << screen();
     EXPECT_TRUE(waitTuner("power off")) << tuner();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     expectScreen("scan-stop-request-portrait");  // no picture after a stop request
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     ASSERT_TRUE(waitScreen("softkey right: Menu (menu)"));
@@ -330,7 +351,6 @@ TEST_F(ScanInterrupted, PullingTheHeadsetStopsTheScanAndTurnsTheRadioOffWithItsW
 TEST_F(Dialogs, ScanFillsTheListWithTheAirsStationsAndTheListTunesAndDeletes) {
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     ASSERT_TRUE(waitScreen("softkey left: Done")) << screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     expectScreen("scan-finished-portrait");
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);
     ASSERT_TRUE(waitScreen("softkey left: Scan\nsoftkey right: Menu (menu)"));

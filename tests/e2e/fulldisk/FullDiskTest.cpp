@@ -98,7 +98,7 @@ protected:
     }
     void freeAll() { fs::remove(filler()); }
 
-    bool waitFor(const std::function<bool()>& done, int timeoutMs = 4000) {
+    bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
         const auto end = Steady::now() + std::chrono::milliseconds(timeoutMs);
         do {
             if (done()) return true;
@@ -114,10 +114,20 @@ protected:
         return waitFor([&] { return tuner().find(text) != std::string::npos; });
     }
     // Record from the menu; true once the recording bar is up. Only the screen is asked:
-    // the debug log is on the same disk.
+    // the debug log is on the same disk. For a second after a stop the last recording is
+    // still being saved and Record does nothing, as a person finds: it is chosen again
+    // until the recording bar comes up.
     bool record() {
-        return phone({"softkey", "right"}).code == 0 && phone({"menu", "Record"}).code == 0 &&
-               waitForScreen("softkey left: Stop");
+        const auto stopShown = [&] { return screen().find("softkey left: Stop") != std::string::npos; };
+        return waitFor([&] {
+            if (stopShown()) return true;
+            if (phone({"softkey", "right"}).code != 0) return false;
+            if (phone({"menu", "Record"}).code != 0) {
+                phone({"softkey", "right"});  // closes the menu
+                return false;
+            }
+            return waitFor(stopShown, 1500);
+        });
     }
 
     // Files of the device folder whose name says they are an unfinished write.
@@ -267,7 +277,6 @@ TEST_F(FullDiskTest, RecordingIsRefusedOnAFullDiskAndStoppedWhenTheDiskFills) {
     // With room again, and the second of saving after a stop gone by, the next
     // recording is whole.
     freeAll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     ASSERT_TRUE(record()) << screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);

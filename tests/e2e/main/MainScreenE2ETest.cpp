@@ -33,11 +33,40 @@ void tap(int x, int y) { phone({"tap", std::to_string(x), std::to_string(y)}); }
 void rotate(const char* to) { phone({"rotate", to}); }
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Screenshots until one matches the golden exactly (real time, bounded): for frames that
+// hold still only for part of a second (the recording time and the blinking dot, the
+// saving text), and for a repaint a worker or a notification asks for a moment after the
+// event the test waited for. When updating, the first screenshot is written: call it at
+// the moment the golden shows.
+ScreenDifference matchGoldenWithin(const std::string& name, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    ScreenDifference d;
+    do {
+        d = matchGolden(name);
+        if (!d.ok || d.pixels == 0) return d;
+        sleepMs(40);
+    } while (std::chrono::steady_clock::now() < end);
+    return d;
+}
+
+// Screenshots until one differs from the golden (real time, bounded): the repaint after a
+// change the tuner already shows.
+ScreenDifference differenceFromWithin(const std::string& name, const std::string& golden, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    ScreenDifference d;
+    do {
+        d = compareScreens(screenshot(name), golden);
+        if (!d.ok || d.pixels > 0) return d;
+        sleepMs(40);
+    } while (std::chrono::steady_clock::now() < end);
+    return d;
+}
+
 // The golden in both orientations, coming back to portrait.
 void expectGoldens(const std::string& state) {
     for (const char* orientation : {"portrait", "landscape"}) {
         rotate(orientation);
-        const ScreenDifference d = matchGolden(state + "-" + orientation);
+        const ScreenDifference d = matchGoldenWithin(state + "-" + orientation, 3000);
         ASSERT_TRUE(d.ok) << "no golden " << goldenPath(state + "-" + orientation) << " (scripts/update-goldens)";
         EXPECT_EQ(d.pixels, 0) << state << "-" << orientation << " differs in (" << d.left << "," << d.top << ")-("
                                << d.right << "," << d.bottom << ")";
@@ -66,7 +95,7 @@ TEST(MainScreenE2E, GoldenFramesOfEveryState) {
     // One digit of the frequency changed: the comparison sees it, and only there.
     tap(140, 230);
     ASSERT_TRUE(radio.waitForTuner(9510));
-    const ScreenDifference digit = compareScreens(screenshot("one-digit"), goldenPath("on-portrait"));
+    const ScreenDifference digit = differenceFromWithin("one-digit", goldenPath("on-portrait"));
     ASSERT_TRUE(digit.ok);
     EXPECT_GT(digit.pixels, 0);
     EXPECT_GE(digit.left, 65);
@@ -97,8 +126,7 @@ TEST(MainScreenE2E, GoldenFramesOfEveryState) {
 
     phone({"key", "return"});
     ASSERT_TRUE(waitUntil(radioOff));
-    sleepMs(50);  // the worker repaints right after it has powered the tuner off
-    expectGoldens("off");
+    expectGoldens("off");  // the worker repaints right after it has powered the tuner off
     phone({"key", "return"});
 }
 
@@ -196,18 +224,6 @@ TEST(MainScreenE2E, SlidingOffASeekButtonStartsNoSeek) {
 
 namespace {
 
-// Screenshots until one matches the golden exactly, for frames that hold still only for
-// part of a second (the recording time and the blinking dot, the saving text). When
-// updating, the first screenshot is written: call it at the moment the golden shows.
-ScreenDifference matchGoldenWithin(const std::string& name, int timeoutMs) {
-    ScreenDifference d;
-    for (int waited = 0; waited <= timeoutMs; waited += 40) {
-        d = matchGolden(name);
-        if (!d.ok || d.pixels == 0) return d;
-        sleepMs(40);
-    }
-    return d;
-}
 
 void expectFrameWithin(const std::string& name, int timeoutMs) {
     const ScreenDifference d = matchGoldenWithin(name, timeoutMs);
@@ -250,8 +266,11 @@ TEST(MainScreenE2E, GoldenFramesWhileRecordingAndSaving) {
         expectFrameWithin(std::string("saving-") + orientation, 600);
         // A second later the screen is back to the station name and the main bar.
         ASSERT_TRUE(waitForCount("========= ID_REC_READY_BTN_TIMER =========", 2));
-        sleepMs(100);
-        const ScreenDifference d = compareScreens(screenshot("after-saving"), goldenPath(std::string("on-") + orientation));
+        ScreenDifference d;
+        const auto end = Steady::now() + std::chrono::seconds(3);
+        do {
+            d = compareScreens(screenshot("after-saving"), goldenPath(std::string("on-") + orientation));
+        } while (d.ok && d.pixels != 0 && Steady::now() < end && (sleepMs(40), true));
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.pixels, 0) << "differs in (" << d.left << "," << d.top << ")-(" << d.right << "," << d.bottom << ")";
         radio.stop();
@@ -270,6 +289,5 @@ TEST(MainScreenE2E, GoldenFrameOfTheStationNameTheAirBroadcasts) {
         return phone({"reg", "get", "HKLM", "System\\State\\Velmora\\Tessaro\\RDS", "PSName"}).out.find("CLASSIC") !=
                std::string::npos;
     }));
-    sleepMs(100);  // the notification's repaint
-    expectGoldens("rds-classic");
+    expectGoldens("rds-classic");  // waits for the notification's repaint
 }

@@ -38,8 +38,9 @@ void MainScreenSession::writeList(const std::vector<Preset>& channels, int nList
 }
 
 bool MainScreenSession::start() {
+    const int created = countInLog(kRadioCreated);
     radio_ = spawn(bin("tessaro"), {}, {"TESSARO_CLOCK=09:41"});
-    return phone({"wait-window", "FM Radio", "--timeout", "10000"}).code == 0;
+    return phone({"wait-window", "FM Radio", "--timeout", "10000"}).code == 0 && waitForRadioCreated(created);
 }
 
 void MainScreenSession::stop() {

@@ -20,13 +20,7 @@ protected:
         RadioTest::SetUp();
         writeAir("seek-step-ms 0\nstation 87.50 70 tone:440\n");
     }
-    bool waitForScreen(const std::string& text, int tries = 200) {
-        for (int i = 0; i < tries; ++i) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    bool waitForScreen(const std::string& text) { return waitScreen(text); }
     // Lets the notification thread and the UI thread act on what was written.
     void settle() {
         const int mark = countInLog("RegistryNotifyRDSName()");

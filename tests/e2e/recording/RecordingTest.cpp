@@ -46,13 +46,7 @@ protected:
         if (phone({"softkey", "left"}).code != 0) return false;
         return waitForCount("Recording() RegistrySetDWORD(0)", closed + 1);
     }
-    bool waitForScreen(const std::string& text, int tries = 200) {
-        for (int i = 0; i < tries; ++i) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    bool waitForScreen(const std::string& text) { return waitScreen(text); }
 };
 
 TEST_F(RecordingTest, RecordAndStopMakeNumberedMp3sOfTheStationThatPlayersDecode) {
@@ -245,7 +239,8 @@ TEST_F(RecordingTest, PowerKeyStopsTheRecordingThenTellsThePhoneByTheNamedEvent)
     ASSERT_TRUE(startRadio());
     ASSERT_TRUE(record());
     Child waiter = spawn(bin("tessaro-phone"), {"event", "wait", "EVT_VlmTessaro_Finished", "--timeout", "15000"});
-    for (int i = 0; i < 200 && !std::filesystem::exists(deviceFolder() + "/run/events/ev-EVT_VlmTessaro_Finished"); ++i)
+    const auto waiting = Steady::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(deviceFolder() + "/run/events/ev-EVT_VlmTessaro_Finished") && Steady::now() < waiting)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto pressed = Steady::now();
     ASSERT_EQ(phone({"powerkey"}).code, 0);
@@ -266,7 +261,9 @@ TEST_F(RecordingTest, PowerKeyStopsTheRecordingThenTellsThePhoneByTheNamedEvent)
 
     // Ten presses in a second without a recording: each is answered, nothing else moves.
     for (int i = 0; i < 10; ++i) phone({"powerkey"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto answering = Steady::now() + std::chrono::seconds(10);
+    while (reg("HKLM", "System\\State\\Velmora\\Keypad", "SleepToRadio") != "0" && Steady::now() < answering)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(reg("HKLM", "System\\State\\Velmora\\Keypad", "SleepToRadio"), "0");
     EXPECT_EQ(reg("HKLM", kTessaroKey, "RadioOn"), "1");
     EXPECT_EQ(countInLog("RecordOnOff() g_Recording.nRecordingStatus  = 2"), 1);

@@ -1,7 +1,7 @@
 // The shell demo: a small program of the phone with a main window and its two soft-key
 // bars, a pop-up menu rebuilt at each opening, a full-screen dialog with its own bar and
 // "ok" button, message boxes, a hidden "FM Radio" window that counts the radio's control
-// messages, and a message to the alarm program's window. Every reaction is a debug line
+// messages (seek down opens a box 600 ms later), and a message to the alarm program's window. Every reaction is a debug line
 // "[SHELLDEMO] ...", so tests see it with tessaro-phone log.
 #include "app/state/DisplayMode.h"
 #include "platform/kernel/DebugOutput.h"
@@ -32,6 +32,7 @@ bool g_dialogGreyed = false;
 int g_dialogTicks = 0;
 HFONT g_titleFont = nullptr;
 HFONT g_textFont = nullptr;
+constexpr UINT_PTR kLateBoxTimer = 7;
 
 void logLine(const wchar_t* fmt, int a = 0, int b = 0, int c = 0) {
     wchar_t text[256];
@@ -171,6 +172,8 @@ LRESULT CALLBACK radioProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ++g_radioMessages;
         g_lastRadio = msg;
         logLine(L"radio message 0x%x", static_cast<int>(msg));
+        // Seek down asks its question a moment later, as a worker's question comes.
+        if (msg == 0x8069) SetTimer(g_main, kLateBoxTimer, 600, nullptr);
         InvalidateRect(g_main, nullptr, FALSE);
         return static_cast<LRESULT>(msg - 0x8000);
     }
@@ -256,6 +259,13 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_COMMAND:
         command(hwnd, LOWORD(wParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == kLateBoxTimer) {
+            KillTimer(hwnd, kLateBoxTimer);
+            int r = MessageBoxW(hwnd, L"Seek again?", L"Shell demo", MB_YESNO | MB_ICONQUESTION);
+            logLine(L"late answer %d", r);
+        }
         return 0;
     case WM_INITMENUPOPUP: {
         HMENU popup = reinterpret_cast<HMENU>(wParam);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,7 +207,18 @@ TEST_F(ShellDemo, DialogAndMessageBoxesAnsweredByPenKeysAndSoftKeys) {
     ASSERT_EQ(phone({"menu", "Message box"}).code, 0);
     ASSERT_EQ(phone({"softkey", "right"}).code, 0);
     EXPECT_TRUE(waitForLog("answer 7"));
-    EXPECT_NE(phone({"answer", "ok"}).code, 0) << "no box is on screen now";
+    // With no box on screen, answer waits its time out and fails.
+    const auto asked = std::chrono::steady_clock::now();
+    e2e::Run none = phone({"answer", "ok", "--timeout", "400"});
+    EXPECT_EQ(none.code, 1) << "no box is on screen now";
+    EXPECT_NE(none.err.find("no message box"), std::string::npos) << none.err;
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(400));
+    EXPECT_EQ(phone({"answer", "ok", "--timeout"}).code, 2);
+    EXPECT_EQ(phone({"answer", "ok", "--wait", "10"}).code, 2);
+    // A box that comes up a moment after the input that asks for it is waited for.
+    ASSERT_EQ(phone({"send", "seekdown"}).code, 0);
+    ASSERT_EQ(phone({"answer", "yes"}).code, 0);
+    EXPECT_TRUE(waitForLog("late answer 6"));
 
     ASSERT_EQ(phone({"rotate", "landscape"}).code, 0);
     ASSERT_EQ(phone({"softkey", "left"}).code, 0);

@@ -85,10 +85,17 @@ TEST_F(RecorderTest, ASlowDiskNeverHoldsTheSoundThreadOrTheCallerAndDropsAreCoun
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(arStart(recording));
     std::this_thread::sleep_for(500ms);
+    const long long stalled = testing::stalledWrites();
     testing::setWriteStall(3000ms);  // the next write hangs for 3 s
-    std::this_thread::sleep_for(150ms);
+    const auto entering = std::chrono::steady_clock::now() + 5s;
+    while (testing::stalledWrites() == stalled && std::chrono::steady_clock::now() < entering)
+        std::this_thread::sleep_for(1ms);
     testing::setWriteStall(0ms);
-    std::this_thread::sleep_for(3500ms);
+    ASSERT_GT(testing::stalledWrites(), stalled) << "the worker never wrote";
+    const auto stallSeen = std::chrono::steady_clock::now();
+    const double stalledAt = secondsSince(started);
+    // The stall ends 3 s after it began; the tone has more than half a second after that.
+    std::this_thread::sleep_until(stallSeen + 3650ms);
     const auto beforeStop = std::chrono::steady_clock::now();
     ASSERT_TRUE(arStop());
     const double recorded = secondsSince(started);
@@ -105,7 +112,7 @@ TEST_F(RecorderTest, ASlowDiskNeverHoldsTheSoundThreadOrTheCallerAndDropsAreCoun
     EXPECT_NEAR(mp3.scannedSeconds, recorded, 0.1);
     EXPECT_NEAR(pitchHz(mp3.left(0.1, 0.5), mp3.rate), 500.0, 10.0);
     // After the stall: silence where sound was dropped, then the tone again.
-    EXPECT_LT(rms(mp3.left(2.9, 3.3)), 50.0);
+    EXPECT_LT(rms(mp3.left(stalledAt + 2.4, stalledAt + 2.8)), 50.0);
     EXPECT_NEAR(pitchHz(mp3.left(recorded - 0.5, recorded - 0.1), mp3.rate), 500.0, 10.0);
 }
 
@@ -115,13 +122,20 @@ TEST_F(RecorderTest, ACloseOnAHungDiskReturnsInBoundedTimeAndTheFileIsFinishedLa
     kernel::setDebugCapture(true);
     const WAVEFORMATEX format = radioFormat();
     HANDLE recording = arOpen(kRecordPath, &format);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(arStart(recording));
     std::this_thread::sleep_for(500ms);
+    const long long stalled = testing::stalledWrites();
     testing::setWriteStall(5000ms);
-    std::this_thread::sleep_for(150ms);  // the worker is now inside a write
+    // Once the worker is inside a write, the writes after it go at full speed again.
+    const auto entering = std::chrono::steady_clock::now() + 5s;
+    while (testing::stalledWrites() == stalled && std::chrono::steady_clock::now() < entering)
+        std::this_thread::sleep_for(1ms);
     testing::setWriteStall(0ms);
+    ASSERT_GT(testing::stalledWrites(), stalled) << "the worker never wrote";
     const auto closing = std::chrono::steady_clock::now();
     EXPECT_TRUE(arStop());
+    const double recorded = secondsSince(started);
     EXPECT_FALSE(arClose());
     EXPECT_LT(secondsSince(closing), 3.0);
     EXPECT_NE(arOpen(L"\\My Documents\\FM Radio\\RADIO-0001.mp3", &format), nullptr);
@@ -132,7 +146,7 @@ TEST_F(RecorderTest, ACloseOnAHungDiskReturnsInBoundedTimeAndTheFileIsFinishedLa
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     kernel::setDebugCapture(false);
-    EXPECT_NEAR(decodeMp3(hostPath()).infoSeconds, 0.65, 0.1);
+    EXPECT_NEAR(decodeMp3(hostPath()).infoSeconds, recorded, 0.1);
 }
 
 TEST_F(RecorderTest, StorageThatRunsFullEndsTheWritingAndTheCloseSaysSo) {
@@ -142,7 +156,9 @@ TEST_F(RecorderTest, StorageThatRunsFullEndsTheWritingAndTheCloseSaysSo) {
     ASSERT_TRUE(arStart(recording));
     std::this_thread::sleep_for(1s);
     files::setStorageFull(true);
-    std::this_thread::sleep_for(1500ms);
+    // The recorder looks at the storage once a second, at a write.
+    const auto failing = std::chrono::steady_clock::now() + 10s;
+    while (!status().failed && std::chrono::steady_clock::now() < failing) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(status().failed);
     const auto size = std::filesystem::file_size(hostPath());
     std::this_thread::sleep_for(300ms);

@@ -64,10 +64,10 @@ public:
     }
 
     // The callbacks of one user-data tag, waiting until there are at least `count` of
-    // them (or 5 seconds passed).
+    // them (or 15 seconds passed).
     std::vector<Seen> waitFor(DWORD userData, std::size_t count) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return countLocked(userData) >= count; });
+        changed_.wait_for(lock, std::chrono::seconds(15), [&] { return countLocked(userData) >= count; });
         return ofLocked(userData);
     }
     std::vector<Seen> of(DWORD userData) {

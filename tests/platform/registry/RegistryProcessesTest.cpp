@@ -80,8 +80,10 @@ TEST(RegistryProcesses, RegistryFilesRemovedUnderARunningProgramAreOpenedAgainWh
 }
 
 TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
-    // Eight processes open a registry that does not exist yet at the same moment, then
-    // write and read back 150 values each while this process watches one of them.
+    // Seven processes and this one open a registry that does not exist yet at the same
+    // moment; the seven write and read back 150 values each. An eighth writes the value
+    // this process watches, started once the watch is in place (started with the others,
+    // a quick one could be done before the watch exists and leave nothing to hear).
     const fs::path previous = device();
     const fs::path fresh = previous / "concurrent";
     fs::remove_all(fresh);
@@ -89,16 +91,19 @@ TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
     constexpr int kWriters = 8;
     constexpr int kWrites = 150;
     std::vector<std::unique_ptr<RegistryPeer>> writers;
-    for (int i = 0; i < kWriters; ++i)
+    const auto startWriter = [&](int i) {
         writers.push_back(std::make_unique<RegistryPeer>(
             std::vector<std::string>{"write-many", "Concurrent\\Writer" + std::to_string(i), "Count",
                                      std::to_string(kWrites)},
             fresh));
+    };
+    for (int i = 1; i < kWriters; ++i) startWriter(i);
 
     tessaro::device::setFolder(fresh);
     const DWORD tag = nextTag();
     HREGNOTIFY h = watch(HKEY_LOCAL_MACHINE, L"Concurrent\\Writer0", L"Count", 0xFFFFFFFFu, tag);
     ASSERT_NE(h, nullptr);
+    startWriter(0);
     for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
 
     for (int i = 0; i < kWriters; ++i) {
@@ -107,12 +112,11 @@ TEST(RegistryProcesses, ConcurrentWritersOnABrandNewRegistryLoseNothing) {
         EXPECT_EQ(RegistryGetDWORD(HKEY_LOCAL_MACHINE, key.c_str(), L"Count", &value), S_OK);
         EXPECT_EQ(value, static_cast<DWORD>(kWrites)) << "writer " << i;
     }
-    // The watch began while writer 0 may already have written some values: every value
-    // after that reached the callback, in order, ending with the last.
-    const auto seen = Inbox::instance().waitFor(tag, 1);
-    ASSERT_FALSE(seen.empty());
-    for (std::size_t i = 1; i < seen.size(); ++i) ASSERT_EQ(*seen[i].number, *seen[i - 1].number + 1);
-    const auto all = Inbox::instance().waitFor(tag, kWrites - *seen.front().number + 1);
+    // Every value writer 0 wrote reached the callback, in order, ending with the last.
+    const auto all = Inbox::instance().waitFor(tag, kWrites);
+    ASSERT_FALSE(all.empty());
+    for (std::size_t i = 1; i < all.size(); ++i) ASSERT_EQ(*all[i].number, *all[i - 1].number + 1);
+    EXPECT_EQ(*all.front().number, 1u);
     EXPECT_EQ(*all.back().number, static_cast<DWORD>(kWrites));
     RegistryCloseNotification(h);
     tessaro::device::setFolder(previous);

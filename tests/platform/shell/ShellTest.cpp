@@ -291,7 +291,8 @@ TEST_F(Shell, QuickTurnsMeetTheWatchersTurnsAndAllFinish) {
     // Before the mend this hung within a few dozen turns (the test's time limit fails it).
     // The watcher's turns follow the stored angles in order and end on the last one, 0.
     int steady = 0;
-    for (int i = 0; i < 1000 && steady < 100; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (steady < 100 && std::chrono::steady_clock::now() < end) {
         pump();
         steady = angle() == 0 ? steady + 1 : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
