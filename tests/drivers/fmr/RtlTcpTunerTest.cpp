@@ -94,9 +94,7 @@ TEST_F(RtlTcpTunerTest, MisbehavingServersAreReportedAndNothingHangs) {
         {"wrong header", Fault::WrongHeader, 1.0, nullptr, "not an rtl_tcp server"},
         {"closes at once", Fault::CloseAtOnce, 1.0, nullptr, "closed the connection at once"},
         {"stops mid-sample", Fault::StopMidSample, 1.0, nullptr, "the server stopped sending samples"},
-        // A busy machine can keep the test server itself below twice the pace, so only
-        // the rate being off is asserted, not which way.
-        {"twice the rate", Fault::None, 2.0, nullptr, "MS/s, not the 1.024 MS/s asked for"},
+        {"twice the rate", Fault::None, 2.0, nullptr, "MS/s, not the 1.024 MS/s asked for (the surplus is dropped)"},
         {"half the rate", Fault::None, 0.5, nullptr, "MS/s, not the 1.024 MS/s asked for (the sound stutters)"},
         {"no such host", Fault::None, 1.0, "no-such-host.invalid:1234", "cannot resolve no-such-host.invalid"},
         {"nobody listening", Fault::None, 1.0, "127.0.0.1:1", "cannot connect: Connection refused"},
