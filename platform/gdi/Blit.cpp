@@ -57,16 +57,26 @@ struct CopyRow {
     }
 };
 
+// Branch-free so that the compiler can do it in vector registers, built also for AVX2
+// (chosen when the program starts, where the processor has it): the skin's keyed buttons
+// are most of a paint's pixels.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void keyedRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t key, std::uint32_t mask,
+              std::uint32_t bits) {
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t v = s[i];
+        std::uint32_t keep = 0u - static_cast<std::uint32_t>((v & 0x00FFFFFFu) == key);
+        d[i] = (d[i] & keep) | (((v & mask) | bits) & ~keep);
+    }
+}
+
 struct KeyRow {
     Convert c;
     std::uint32_t key;  // 0x00RRGGBB
     void operator()(std::uint32_t* d, const std::uint32_t* s, int n) const {
-        // Branch-free so that the compiler can do it in vector registers.
-        for (int i = 0; i < n; ++i) {
-            std::uint32_t v = s[i];
-            std::uint32_t keep = 0u - static_cast<std::uint32_t>((v & 0x00FFFFFFu) == key);
-            d[i] = (d[i] & keep) | (((v & c.mask) | c.bits) & ~keep);
-        }
+        keyedRow(d, s, n, key, c.mask, c.bits);
     }
     void operator()(std::uint32_t* d, const std::uint32_t* s, const int* cols, int n) const {
         for (int i = 0; i < n; ++i) {
