@@ -141,24 +141,24 @@ TEST(Codec, PngDrawnAtItsOwnSizeBlendsEveryPixelExactly) {
     std::uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
     for (bool surface : {false, true}) {
-        for (int width : {1, 3, 4, 7, 13}) {
+        for (int width : {1, 3, 4, 7, 13, 64}) {
             DecodedImage img;
             img.format = ImageFormat::Png;
             img.width = width;
-            img.height = 3;
+            img.height = 8;
             img.fileBitsPerPixel = 32;
-            for (int i = 0; i < width * 3; ++i) {
-                std::uint32_t a = (i % 3 == 0) ? 0u : (i % 3 == 1) ? 255u : (next() >> 24);
+            for (int i = 0; i < width * img.height; ++i) {
+                std::uint32_t a = (i % 5 == 0) ? 0u : (i % 5 == 1) ? 255u : (next() >> 24);
                 img.pixels.push_back((a << 24) | (next() >> 8));
             }
-            const int w = width + 4, h = 5;
+            const int w = width + 4, h = img.height + 2;
             std::vector<std::uint32_t> backing(static_cast<std::size_t>(w) * h);
             for (auto& p : backing) p = surface ? (next() >> 8) : (next() | 0x01000000u);
             const std::vector<std::uint32_t> before = backing;
             HBITMAP bm = surface ? createBitmapOver(backing.data(), w, h, w) : makeBitmap(w, h, backing);
             const RECT clip{0, 0, w - 1, h};  // cuts the last column of a wide image
             HDC dc = createSurfaceDC(bm, std::span<const RECT>(&clip, 1));
-            const RECT dest{2, 1, 2 + width, 4};
+            const RECT dest{2, 1, 2 + width, 1 + img.height};
             drawDecodedScaled(dc, dest, img);
             PixelView v;
             ASSERT_TRUE(bitmapPixels(bm, &v));
