@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace tessaro::gdi {
@@ -152,6 +153,14 @@ bool blit(HDC hdcDest, int xd, int yd, int wd, int hd, const Source& src, int xs
             int n = p.right - p.left;
             int sxp = sx0 + (p.left - dx0);
             int syp = sy0 + (p.top - dy0);
+            if constexpr (std::is_same_v<Row, CopyRow>) {
+                // Whole rows of two bitmaps without gaps between rows (a frame onto a frame):
+                // one block, one copy.
+                if (row.c.identity() && !sameBitmap && p.left == 0 && sxp == 0 && n == dst.stride && n == sb.stride) {
+                    std::memcpy(dst.row(p.top), sb.row(syp), static_cast<std::size_t>(n) * (p.bottom - p.top) * 4);
+                    return;
+                }
+            }
             bool upward = sameBitmap && p.top > syp;  // copying down onto itself: last row first
             for (int k = 0; k < p.bottom - p.top; ++k) {
                 int y = upward ? p.bottom - p.top - 1 - k : k;
