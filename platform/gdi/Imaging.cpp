@@ -119,14 +119,20 @@ public:
         if (!dstRect) return E_POINTER;
         if (srcRect) return E_NOTIMPL;
         if (GetObjectType(hdc) == 0) return E_INVALIDARG;
-        if (!decoded_) {
-            auto decoded = decodeImage(bytes_);
-            if (!decoded.ok) return E_FAIL;
-            decoded_ = std::make_shared<const DecodedImage>(std::move(decoded.image));
-            DecodedImageCache::instance().insert(std::move(bytes_), hash_, decoded_);
-            bytes_ = {};
+        std::shared_ptr<const DecodedImage> pixels;
+        {
+            // One image may be drawn from two threads; the first draw decodes it once.
+            std::lock_guard g(decodeLock_);
+            if (!decoded_) {
+                auto decoded = decodeImage(bytes_);
+                if (!decoded.ok) return E_FAIL;
+                decoded_ = std::make_shared<const DecodedImage>(std::move(decoded.image));
+                DecodedImageCache::instance().insert(std::move(bytes_), hash_, decoded_);
+                bytes_ = {};
+            }
+            pixels = decoded_;
         }
-        drawDecodedScaled(hdc, *dstRect, *decoded_);
+        drawDecodedScaled(hdc, *dstRect, *pixels);
         return S_OK;
     }
 
@@ -135,6 +141,7 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::size_t hash_ = 0;
     DecodedImage header_;  // no pixels
+    std::mutex decodeLock_;
     std::shared_ptr<const DecodedImage> decoded_;
 };
 
