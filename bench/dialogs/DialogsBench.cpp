@@ -17,7 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,19 @@ void BM_OptionsPaint(benchmark::State& state) {
     DestroyWindow(hwnd);
 }
 BENCHMARK(BM_OptionsPaint)->Unit(benchmark::kMicrosecond);
+
+// A memcpy of a portrait frame's bytes, the yardstick the paints are set against in the
+// same run.
+void BM_FrameMemcpy(benchmark::State& state) {
+    const std::size_t n = 240u * 348u;
+    std::vector<std::uint32_t> a(n, 0x202020u), b(n);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), n * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 // Ten seconds of real time: a flick every second that glides past the end and bounces
 // back, with every tick painted. Reports the CPU share of one core.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace tessaro::gdi {
@@ -57,16 +58,26 @@ struct CopyRow {
     }
 };
 
+// Branch-free so that the compiler can do it in vector registers, built also for AVX2
+// (chosen when the program starts, where the processor has it): the skin's keyed buttons
+// are most of a paint's pixels.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void keyedRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t key, std::uint32_t mask,
+              std::uint32_t bits) {
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t v = s[i];
+        std::uint32_t keep = 0u - static_cast<std::uint32_t>((v & 0x00FFFFFFu) == key);
+        d[i] = (d[i] & keep) | (((v & mask) | bits) & ~keep);
+    }
+}
+
 struct KeyRow {
     Convert c;
     std::uint32_t key;  // 0x00RRGGBB
     void operator()(std::uint32_t* d, const std::uint32_t* s, int n) const {
-        // Branch-free so that the compiler can do it in vector registers.
-        for (int i = 0; i < n; ++i) {
-            std::uint32_t v = s[i];
-            std::uint32_t keep = 0u - static_cast<std::uint32_t>((v & 0x00FFFFFFu) == key);
-            d[i] = (d[i] & keep) | (((v & c.mask) | c.bits) & ~keep);
-        }
+        keyedRow(d, s, n, key, c.mask, c.bits);
     }
     void operator()(std::uint32_t* d, const std::uint32_t* s, const int* cols, int n) const {
         for (int i = 0; i < n; ++i) {
@@ -142,6 +153,14 @@ bool blit(HDC hdcDest, int xd, int yd, int wd, int hd, const Source& src, int xs
             int n = p.right - p.left;
             int sxp = sx0 + (p.left - dx0);
             int syp = sy0 + (p.top - dy0);
+            if constexpr (std::is_same_v<Row, CopyRow>) {
+                // Whole rows of two bitmaps without gaps between rows (a frame onto a frame):
+                // one block, one copy.
+                if (row.c.identity() && !sameBitmap && p.left == 0 && sxp == 0 && n == dst.stride && n == sb.stride) {
+                    std::memcpy(dst.row(p.top), sb.row(syp), static_cast<std::size_t>(n) * (p.bottom - p.top) * 4);
+                    return;
+                }
+            }
             bool upward = sameBitmap && p.top > syp;  // copying down onto itself: last row first
             for (int k = 0; k < p.bottom - p.top; ++k) {
                 int y = upward ? p.bottom - p.top - 1 - k : k;

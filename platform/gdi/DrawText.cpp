@@ -5,7 +5,12 @@
 #include "platform/gdi/TextLayout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessaro::gdi {
 namespace {
@@ -42,6 +47,43 @@ void fillPieces(const DcState& s, const std::vector<RECT>& pieces, RECT r, std::
     }
 }
 
+// The text colour laid over a row by a glyph's coverage: untouched where it is 0, the
+// colour where it is 255, mixColour between. Glyph edges make the three cases alternate
+// pixel by pixel, so they are one formula and a select, four pixels at a time.
+void coverRow(std::uint32_t* d, const std::uint8_t* cov, int n, std::uint32_t colour, std::uint32_t alphaBits) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), alpha = _mm_set1_epi32(static_cast<int>(alphaBits));
+    auto blend = [&](__m128i d16, __m128i a16) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(c16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
+        t = _mm_add_epi16(t, c128);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        std::int32_t four;
+        std::memcpy(&four, cov + i, 4);
+        if (four == 0) continue;
+        const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);  // a0 a1 a2 a3 as 16 bits
+        const __m128i pairs = _mm_unpacklo_epi16(a16, a16);                      // a0 a0 a1 a1 ...
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = blend(_mm_unpacklo_epi8(old, zero), _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i hi = blend(_mm_unpackhi_epi8(old, zero), _mm_unpackhi_epi32(pairs, pairs));
+        const __m128i out = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), rgb), alpha);
+        const __m128i clear = _mm_cmpeq_epi32(_mm_unpacklo_epi16(a16, zero), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, out)));
+    }
+#endif
+    for (; i < n; ++i) {
+        std::uint32_t a = cov[i];
+        if (a == 0) continue;
+        d[i] = a == 255 ? colour : mixColour(colour, d[i], a, alphaBits);
+    }
+}
+
 // Draws one line with its top-left at (x, y) in DC coordinates. Caller holds face.lock().
 void drawLine(const DcState& s, FontFace& face, const std::vector<RECT>& pieces, int x, int y, const TextLine& line) {
     const Bitmap& bmp = *s.bitmap;
@@ -59,12 +101,7 @@ void drawLine(const DcState& s, FontFace& face, const std::vector<RECT>& pieces,
             if (!IntersectRect(&i, &p, &gr)) continue;
             for (int py = i.top; py < i.bottom; ++py) {
                 const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(py - gr.top) * g.width;
-                std::uint32_t* d = bmp.row(py);
-                for (int px = i.left; px < i.right; ++px) {
-                    std::uint32_t a = cov[px - gr.left];
-                    if (a == 0) continue;
-                    d[px] = a == 255 ? colour : mixColour(colour, d[px], a, bmp.alphaBits);
-                }
+                coverRow(bmp.row(py) + i.left, cov + (i.left - gr.left), i.right - i.left, colour, bmp.alphaBits);
             }
         }
         if (static_cast<int>(k) == line.underline)

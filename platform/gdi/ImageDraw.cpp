@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tessaro::gdi {
 namespace {
 
@@ -17,6 +24,89 @@ inline std::uint32_t premultiply(std::uint32_t p) {
     if (a == 0) return 0;
     return (a << 24) | (div255(((p >> 16) & 0xFF) * a) << 16) | (div255(((p >> 8) & 0xFF) * a) << 8) |
            div255((p & 0xFF) * a);
+}
+
+// Straight-alpha source over the row, each pixel exactly as the general loop below blends
+// it: per channel div255(s * a + d * (255 - a)), the alpha byte a + div255(da * (255 - a))
+// (the same sum with 255 as the source), a transparent pixel leaves the destination whole.
+// Every term fits 16 bits, so four pixels go through SSE2 at once.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSARO_BLEND_AVX2 1
+// The same blend eight pixels at a time, for processors with AVX2 (most of those this runs
+// on). The 256-bit unpacks and packs work within each 128-bit half, so the pixel order
+// comes back as it went in. Returns how many pixels it did.
+__attribute__((target("avx2"))) inline __m256i blend16Avx2(__m256i s16, __m256i d16, __m256i a16) {
+    const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(s16, a16), _mm256_mullo_epi16(d16, _mm256_sub_epi16(c255, a16)));
+    t = _mm256_add_epi16(t, c128);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i alphaOfAvx2(__m256i v16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v16, 0xFF), 0xFF);
+}
+
+__attribute__((target("avx2"))) int blendStraightRowAvx2(std::uint32_t* d, const std::uint32_t* src, int n,
+                                                         std::uint32_t alphaBits) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaLane = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(alphaBits | 0x00FFFFFFu));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i s = _mm256_or_si256(v, alphaLane);
+        const __m256i lo = blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(old, zero),
+                                       alphaOfAvx2(_mm256_unpacklo_epi8(v, zero)));
+        const __m256i hi = blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(old, zero),
+                                       alphaOfAvx2(_mm256_unpackhi_epi8(v, zero)));
+        __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep);
+        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaLane), zero);
+        out = _mm256_or_si256(_mm256_and_si256(clear, old), _mm256_andnot_si256(clear, out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+#endif
+
+void blendStraightRow(std::uint32_t* d, const std::uint32_t* src, int n, std::uint32_t alphaBits) {
+    int i = 0;
+#if defined(TESSARO_BLEND_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i = blendStraightRowAvx2(d, src, n, alphaBits);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+    const __m128i alphaLane = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(alphaBits | 0x00FFFFFFu));
+    auto blend = [&](__m128i s16, __m128i d16, __m128i a16) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
+        t = _mm_add_epi16(t, c128);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    // Each pixel's alpha in all four of its 16-bit lanes.
+    auto alphaOf = [](__m128i v16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, 0xFF), 0xFF); };
+    for (; i + 4 <= n; i += 4) {  // what is left of the row, or all of it without AVX2
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i s = _mm_or_si128(v, alphaLane);  // the colour, and 255 as the alpha term
+        const __m128i vlo = _mm_unpacklo_epi8(v, zero), vhi = _mm_unpackhi_epi8(v, zero);
+        const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(old, zero), alphaOf(vlo));
+        const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(old, zero), alphaOf(vhi));
+        __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), keep);
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(v, alphaLane), zero);
+        out = _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t v = src[i], old = d[i];
+        const std::uint32_t a = v >> 24;
+        if (a == 0) continue;
+        const std::uint32_t da = alphaBits ? a + div255((old >> 24) * (255 - a)) : 0;
+        d[i] = mixColour(v, old, a, 0) | (da << 24);
+    }
 }
 
 }  // namespace
@@ -52,6 +142,16 @@ void drawDecodedScaled(HDC hdc, const RECT& dest, const DecodedImage& image) {
     RECT area = dest;
     OffsetRect(&area, s.origin.x, s.origin.y);
     const int dx0 = area.left, dy0 = area.top;
+    if (straight && wd == image.width && hd == image.height) {
+        // Drawn at its own size: no mapping, and a loop the compiler can widen.
+        forEachPiece(s, area, [&](const RECT& p) {
+            for (int y = p.top; y < p.bottom; ++y)
+                blendStraightRow(s.bitmap->row(y) + p.left,
+                                 image.pixels.data() + static_cast<std::size_t>(y - dy0) * image.width + (p.left - dx0),
+                                 p.right - p.left, alphaBits);
+        });
+        return;
+    }
     thread_local std::vector<int> cols;
     forEachPiece(s, area, [&](const RECT& p) {
         cols.resize(static_cast<std::size_t>(p.right - p.left));

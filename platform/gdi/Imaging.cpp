@@ -1,12 +1,14 @@
 // The imaging factory, its images, memory blocks and streams over them.
 #include "platform/gdi/Imaging.h"
 
+#include "platform/gdi/DecodedImageCache.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/kernel/Kernel.h"
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -91,7 +93,16 @@ private:
 
 class Image final : public RefCounted<IImage> {
 public:
-    Image(std::vector<std::uint8_t> bytes, DecodedImage header) : bytes_(std::move(bytes)), header_(std::move(header)) {}
+    // Bytes not yet decoded; the first Draw decodes them and offers the result to the cache.
+    Image(std::vector<std::uint8_t> bytes, std::size_t hash, DecodedImage header)
+        : bytes_(std::move(bytes)), hash_(hash), header_(std::move(header)) {}
+    // Bytes the cache has already decoded.
+    explicit Image(std::shared_ptr<const DecodedImage> decoded) : decoded_(std::move(decoded)) {
+        header_.format = decoded_->format;
+        header_.width = decoded_->width;
+        header_.height = decoded_->height;
+        header_.fileBitsPerPixel = decoded_->fileBitsPerPixel;
+    }
     HRESULT QueryInterface(REFIID, void** ppv) override {
         if (ppv) *ppv = nullptr;
         return E_NOINTERFACE;
@@ -108,28 +119,47 @@ public:
         if (!dstRect) return E_POINTER;
         if (srcRect) return E_NOTIMPL;
         if (GetObjectType(hdc) == 0) return E_INVALIDARG;
-        // Decoded at every draw: nothing is kept between paints.
-        auto decoded = decodeImage(bytes_);
-        if (!decoded.ok) return E_FAIL;
-        drawDecodedScaled(hdc, *dstRect, decoded.image);
+        std::shared_ptr<const DecodedImage> pixels;
+        {
+            // One image may be drawn from two threads; the first draw decodes it once.
+            std::lock_guard g(decodeLock_);
+            if (!decoded_) {
+                auto decoded = decodeImage(bytes_);
+                if (!decoded.ok) return E_FAIL;
+                decoded_ = std::make_shared<const DecodedImage>(std::move(decoded.image));
+                DecodedImageCache::instance().insert(std::move(bytes_), hash_, decoded_);
+                bytes_ = {};
+            }
+            pixels = decoded_;
+        }
+        drawDecodedScaled(hdc, *dstRect, *pixels);
         return S_OK;
     }
 
 private:
     void destroy() override { delete this; }
     std::vector<std::uint8_t> bytes_;
-    DecodedImage header_;
+    std::size_t hash_ = 0;
+    DecodedImage header_;  // no pixels
+    std::mutex decodeLock_;
+    std::shared_ptr<const DecodedImage> decoded_;
 };
 
 HRESULT makeImage(std::vector<std::uint8_t> bytes, IImage** image) {
+    const std::size_t hash = DecodedImageCache::hashOf(bytes);
+    if (auto kept = DecodedImageCache::instance().find(bytes, hash)) {
+        *image = new Image(std::move(kept));
+        return S_OK;
+    }
     auto probe = probeImage(bytes);
     if (!probe.ok) return E_FAIL;
-    *image = new Image(std::move(bytes), std::move(probe.image));
+    *image = new Image(std::move(bytes), hash, std::move(probe.image));
     return S_OK;
 }
 
 class Factory final : public RefCounted<IImagingFactory> {
 public:
+    Factory() { DecodedImageCache::instance().factoryCreated(); }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         if (riid == IID_IImagingFactory || riid == IID_IUnknown) {
@@ -160,12 +190,19 @@ public:
     }
 
 private:
-    void destroy() override { delete this; }
+    void destroy() override {
+        DecodedImageCache::instance().factoryReleased();
+        delete this;
+    }
 };
 
 }  // namespace
 
 void setImagingAvailable(bool available) { g_available = available; }
+
+std::size_t cachedDecodedImages() { return DecodedImageCache::instance().entries(); }
+
+void setDecodedImageCacheLimit(std::size_t bytes) { DecodedImageCache::instance().setLimit(bytes); }
 
 std::size_t liveLocalBlocks() {
     auto& b = blocks();

@@ -74,7 +74,8 @@ protected:
 };
 
 struct IImagingFactory : IUnknown {
-    // Reads the whole stream and checks that it holds an image; decoding happens in Draw.
+    // Reads the whole stream and checks that it holds an image; decoding happens in the
+    // first Draw, and the factory keeps the result for the same bytes again.
     virtual HRESULT CreateImageFromStream(IStream* stream, IImage** image) = 0;
     virtual HRESULT CreateImageFromBuffer(const void* buffer, UINT size, IImage** image) = 0;
 
@@ -104,6 +105,10 @@ namespace tessaro::gdi {
 // Tests: whether CoCreateInstance can make the imaging factory (as if the component
 // were missing from the phone when false). On by default.
 void setImagingAvailable(bool available);
+// Images the factories keep decoded (see DecodedImageCache.h), and the memory they may
+// hold, so tests can see the cache fill, stay bounded and empty with the last factory.
+std::size_t cachedDecodedImages();
+void setDecodedImageCacheLimit(std::size_t bytes);
 // Memory blocks from LocalAlloc not yet freed, so tests can see that nothing leaks.
 std::size_t liveLocalBlocks();
 }  // namespace tessaro::gdi

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -106,12 +107,14 @@ std::shared_ptr<Bitmap> makeBitmap(int width, int height) {
     b->width = width;
     b->height = height;
     b->stride = width;
-    try {
-        b->owned.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
-    } catch (const std::bad_alloc&) {
-        return nullptr;  // out of memory: no bitmap, as on the phone
-    }
-    b->pixels = b->owned.data();
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    b->filled.reset(new (std::nothrow) std::uint32_t[n]);
+    if (!b->filled) return nullptr;  // out of memory: no bitmap, as on the phone
+    // Opaque black. The C library's wide fill runs in the widest stores the processor
+    // has; a frame-sized bitmap is made at every double-buffered paint.
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+    std::wmemset(reinterpret_cast<wchar_t*>(b->filled.get()), static_cast<wchar_t>(0xFF000000u), n);
+    b->pixels = b->filled.get();
     return b;
 }
 
@@ -157,7 +160,7 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
     if (nPlanes != 1 || nBitCount != 32) return nullptr;
     auto b = makeBitmap(nWidth, nHeight);
     if (!b) return nullptr;
-    if (lpBits) std::memcpy(b->pixels, lpBits, b->owned.size() * sizeof(std::uint32_t));
+    if (lpBits) std::memcpy(b->pixels, lpBits, static_cast<std::size_t>(b->width) * b->height * sizeof(std::uint32_t));
     return addBitmap(std::move(b));
 }
 

@@ -29,7 +29,8 @@ struct Bitmap : Object {
     int height = 0;
     int stride = 0;  // pixels
     std::uint32_t* pixels = nullptr;
-    std::vector<std::uint32_t> owned;
+    std::vector<std::uint32_t> owned;              // pixels taken over from a decoded image
+    std::unique_ptr<std::uint32_t[]> filled;       // pixels of a new bitmap, filled once
     std::uint32_t alphaBits = 0xFF000000u;  // what opaque drawing puts in the alpha byte
     WORD bitsPerPixel = 32;                 // as GetObject reports it
     std::uint32_t* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }

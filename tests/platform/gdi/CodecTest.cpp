@@ -133,6 +133,57 @@ TEST(Codec, PngDrawnScaledFillsTheRectangleWithItsAlpha) {
     EXPECT_EQ(a.rgb(3, 3), 0x0000FFu);
 }
 
+// An image drawn at its own size blends each pixel exactly by the straight-alpha formula,
+// into a bitmap (alpha kept) and into a window surface (alpha 0), whatever the row's length
+// and the clip that cuts it.
+TEST(Codec, PngDrawnAtItsOwnSizeBlendsEveryPixelExactly) {
+    auto div255 = [](std::uint32_t x) { return (2 * x + 255) / 510; };
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (bool surface : {false, true}) {
+        for (int width : {1, 3, 4, 7, 13, 64}) {
+            DecodedImage img;
+            img.format = ImageFormat::Png;
+            img.width = width;
+            img.height = 8;
+            img.fileBitsPerPixel = 32;
+            for (int i = 0; i < width * img.height; ++i) {
+                std::uint32_t a = (i % 5 == 0) ? 0u : (i % 5 == 1) ? 255u : (next() >> 24);
+                img.pixels.push_back((a << 24) | (next() >> 8));
+            }
+            const int w = width + 4, h = img.height + 2;
+            std::vector<std::uint32_t> backing(static_cast<std::size_t>(w) * h);
+            for (auto& p : backing) p = surface ? (next() >> 8) : (next() | 0x01000000u);
+            const std::vector<std::uint32_t> before = backing;
+            HBITMAP bm = surface ? createBitmapOver(backing.data(), w, h, w) : makeBitmap(w, h, backing);
+            const RECT clip{0, 0, w - 1, h};  // cuts the last column of a wide image
+            HDC dc = createSurfaceDC(bm, std::span<const RECT>(&clip, 1));
+            const RECT dest{2, 1, 2 + width, 1 + img.height};
+            drawDecodedScaled(dc, dest, img);
+            PixelView v;
+            ASSERT_TRUE(bitmapPixels(bm, &v));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    std::uint32_t old = before[static_cast<std::size_t>(y) * w + x], want = old;
+                    if (x >= dest.left && x < dest.right && x < clip.right && y >= dest.top && y < dest.bottom) {
+                        std::uint32_t s = img.pixels[static_cast<std::size_t>(y - dest.top) * width + (x - dest.left)];
+                        std::uint32_t a = s >> 24;
+                        if (a != 0) {
+                            want = 0;
+                            for (int sh : {0, 8, 16})
+                                want |= div255(((s >> sh) & 0xFF) * a + ((old >> sh) & 0xFF) * (255 - a)) << sh;
+                            if (!surface) want |= (a + div255((old >> 24) * (255 - a))) << 24;
+                        }
+                    }
+                    EXPECT_EQ(v.pixels[static_cast<std::size_t>(y) * v.stride + x], want)
+                        << (surface ? "surface" : "bitmap") << " width " << width << " at " << x << "," << y;
+                }
+            DeleteDC(dc);
+            DeleteObject(bm);
+        }
+    }
+}
+
 TEST(Codec, ScreenshotRoundTrip) {
     Canvas c(5, 3, RGB(10, 20, 30));
     SetPixel(c.dc(), 4, 2, RGB(250, 0, 5));
