@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace tessaro::registry {
@@ -84,9 +85,11 @@ int busyHandler(void* self, int attempt) {
     return 1;
 }
 
-// Called after every commit of this connection, outside any transaction.
+// Called after every commit of this connection, outside any transaction, once the commit
+// is visible to readers.
 int walCommitted(void* self, sqlite3* db, const char* name, int pages) {
     auto* connection = static_cast<Connection*>(self);
+    connection->announceCommit();  // before a checkpoint, which can wait for readers
     if (pages < connection->nextCheckpointPages_) return SQLITE_OK;
     connection->checkpointing_ = true;
     int logPages = 0, done = 0;
@@ -210,6 +213,15 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, 
         connection->inode_ = file.st_ino;
     }
     return connection;
+}
+
+// A commit writes its frames to the WAL (the watchers' inotify sees that) before it
+// publishes them in the shared-memory index (which nothing sees), so a watcher woken by the
+// frames can look too early. Touching the WAL once the commit is published gives every
+// watcher an event that comes after it. The name SQLite was given reaches the file in a
+// folder of any depth.
+void Connection::announceCommit() const {
+    (void)::utimensat(AT_FDCWD, (name_.name + "-wal").c_str(), nullptr, 0);
 }
 
 bool Connection::replaced() const {
