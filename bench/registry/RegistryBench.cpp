@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -294,7 +295,7 @@ void BM_WriteToCallbackFanOut(benchmark::State& state) {
     }
     if (!ok) state.SkipWithError("a watcher did not start");
 
-    std::vector<double> samplesMs;
+    std::vector<double> samplesMs, firstMs, writeMs;
     std::int64_t i = 0;
     for (auto _ : state) {
         if (!ok) break;
@@ -304,7 +305,8 @@ void BM_WriteToCallbackFanOut(benchmark::State& state) {
             state.SkipWithError("set failed");
             break;
         }
-        std::int64_t slowest = 0;
+        writeMs.push_back(static_cast<double>(monotonicNs() - sent) / 1e6);
+        std::int64_t slowest = 0, fastest = std::numeric_limits<std::int64_t>::max();
         for (int n = 0; n < watchers; ++n) {
             std::int64_t latency = 0;
             if (!readRecord(fromWatchers[0], latency)) {
@@ -313,9 +315,11 @@ void BM_WriteToCallbackFanOut(benchmark::State& state) {
                 break;
             }
             slowest = std::max(slowest, latency);
+            fastest = std::min(fastest, latency);
             samplesMs.push_back(static_cast<double>(latency) / 1e6);
         }
         state.SetIterationTime(static_cast<double>(slowest) / 1e9);
+        if (ok) firstMs.push_back(static_cast<double>(fastest) / 1e6);
     }
     ::close(toWatchers[1]);
     for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
@@ -327,6 +331,13 @@ void BM_WriteToCallbackFanOut(benchmark::State& state) {
         state.counters["median_ms"] = samplesMs[samplesMs.size() / 2];
         state.counters["p99_ms"] = samplesMs[std::min(samplesMs.size() - 1, samplesMs.size() * 99 / 100)];
         state.counters["max_ms"] = samplesMs.back();
+        // How long the first watcher of each write waited: what the others add is the
+        // fan-out itself.
+        std::sort(firstMs.begin(), firstMs.end());
+        if (!firstMs.empty()) state.counters["first_median_ms"] = firstMs[firstMs.size() / 2];
+        // The write itself, waking every watcher included.
+        std::sort(writeMs.begin(), writeMs.end());
+        state.counters["write_median_ms"] = writeMs[writeMs.size() / 2];
         // Everything the watchers used, their start included, per callback.
         state.counters["watcher_cpu_us"] = watchersUs / static_cast<double>(samplesMs.size());
     }
