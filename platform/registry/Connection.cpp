@@ -10,8 +10,8 @@
 #include <cstring>
 #include <thread>
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace tessaro::registry {
@@ -215,11 +215,11 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, 
     return connection;
 }
 
-// A commit writes its frames to the WAL (the watchers' inotify sees that) before it
-// publishes them in the shared-memory index (which nothing sees), so a watcher woken by the
-// frames can look too early. Touching the WAL once the commit is published gives every
-// watcher an event that comes after it. The name SQLite was given reaches the file in a
-// folder of any depth.
+// A commit writes its frames to the WAL before it publishes them in the shared-memory
+// index, and the watchers' inotify follows neither: a watcher woken by the frames would look
+// too early, and every frame would wake every watcher while the commit is still going on.
+// Touching the WAL once the commit is published gives each watcher one event that comes
+// after it. The name SQLite was given reaches the file in a folder of any depth.
 void Connection::announceCommit() const {
     (void)::utimensat(AT_FDCWD, (name_.name + "-wal").c_str(), nullptr, 0);
 }
