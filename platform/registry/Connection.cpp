@@ -89,6 +89,12 @@ int busyHandler(void* self, int attempt) {
 // is visible to readers.
 int walCommitted(void* self, sqlite3* db, const char* name, int pages) {
     auto* connection = static_cast<Connection*>(self);
+    {
+        // A read here sets one of the WAL's read marks to the new commit, so that the
+        // watchers it wakes find one to share instead of all trying to move one at once.
+        auto q = connection->query(Sql::MaxSeq);
+        (void)q.step();
+    }
     connection->announceCommit();  // before a checkpoint, which can wait for readers
     if (pages < connection->nextCheckpointPages_) return SQLITE_OK;
     connection->checkpointing_ = true;
