@@ -1,5 +1,8 @@
 // The kernel's hot paths: signalling and waiting (the worker loop and the message-queue
-// wait are built on them), the tick count, a debug line and a formatted line.
+// wait are built on them), the tick count, a debug line (with the least any shared log line
+// can cost beside it: a size check and one append) and a formatted line.
+#include "platform/base/DeviceFolder.h"
+#include "platform/base/SharedLogFile.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/WideFormat.h"
@@ -8,6 +11,11 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +95,28 @@ void BM_DebugLine(benchmark::State& state) {
         OutputDebugStringW(L"[TESSARO APP] RadioInerfaceThread() g_TessaroInterface.AutoSeekUp() = 9830\r\n");
 }
 BENCHMARK(BM_DebugLine);
+
+// The floor of a line of a log shared by programs: asking the file's size (what keeps it to
+// its size) and one O_APPEND write of the line in UTF-8 (what keeps it whole), beside the
+// debug log, emptied at the same limit.
+void BM_DebugLineFloor(benchmark::State& state) {
+    const char* line = "[TESSARO APP] RadioInerfaceThread() g_TessaroInterface.AutoSeekUp() = 9830\r\n";
+    const std::size_t size = std::strlen(line);
+    const std::filesystem::path path = tessaro::device::folder() / "bench-floor.log";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the floor file");
+        return;
+    }
+    const auto limit = static_cast<off_t>(tessaro::base::sharedLogLimit());
+    for (auto _ : state) {
+        if (::lseek(fd, 0, SEEK_END) >= limit) (void)::ftruncate(fd, 0);
+        benchmark::DoNotOptimize(::write(fd, line, size));
+    }
+    ::close(fd);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DebugLineFloor);
 
 void BM_FormatLine(benchmark::State& state) {
     wchar_t line[260];

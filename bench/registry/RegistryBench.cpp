@@ -1,6 +1,7 @@
 // Registry get/set throughput, alone and against three other writing processes (with the
-// size the write-ahead log reaches), and the time from a write in one process to the
-// callback in another (median and p99 over 1000 writes).
+// size the write-ahead log reaches), the time from a write in one process to the
+// callback in another (median and p99 over 1000 writes), and that time with 1, 8 or 16
+// programs watching the value at once.
 //   bench_registry [benchmark flags]
 #include "bench/registry/BenchDevice.h"
 #include "platform/registry/Registry.h"
@@ -13,12 +14,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -210,11 +214,142 @@ void BM_WriteToCallbackAcrossProcesses(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteToCallbackAcrossProcesses)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// --- one write, many watching programs -----------------------------------------------------
+
+const wchar_t* const kFanName = L"FanStamp";
+
+double childrenCpuUs() {
+    rusage children{};
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return us(children.ru_utime) + us(children.ru_stime);
+}
+constexpr std::int64_t kWatcherReady = -1;
+
+void sendRecord(std::int64_t record) {
+    [[maybe_unused]] const auto sent = ::write(1, &record, sizeof record);  // within PIPE_BUF: never mixed
+}
+
+void onFanStamp(HREGNOTIFY, DWORD, const BYTE* data, const UINT size) {
+    const std::int64_t now = monotonicNs();
+    if (!data || size < sizeof(wchar_t)) return;
+    sendRecord(now - std::wcstoll(reinterpret_cast<const wchar_t*>(data), nullptr, 10));
+}
+
+// A watching program: reports each callback's latency on stdout until stdin closes.
+int runWatcher() {
+    NOTIFICATIONCONDITION condition{REG_CT_ANYCHANGE, 0xFFFFFFFFu, {}};
+    HREGNOTIFY handle = nullptr;
+    if (FAILED(RegistryNotifyCallback(HKEY_LOCAL_MACHINE, kKey, kFanName, onFanStamp, 0, &condition, &handle))) return 1;
+    sendRecord(kWatcherReady);
+    char byte;
+    while (::read(0, &byte, 1) > 0) {
+    }
+    RegistryCloseNotification(handle);
+    return 0;
+}
+
+// Reads one record of any watcher; false after 5 s without one.
+bool readRecord(int fd, std::int64_t& record) {
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&record);
+    while (got < sizeof record) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) return false;
+        const ssize_t n = ::read(fd, bytes + got, sizeof record - got);
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// This process writes; every watcher's callback is one sample. The figure is the median of
+// all samples; an iteration lasts until the slowest watcher has its callback.
+void BM_WriteToCallbackFanOut(benchmark::State& state) {
+    const int watchers = static_cast<int>(state.range(0));
+    const double childrenUsBefore = childrenCpuUs();
+    int toWatchers[2], fromWatchers[2];
+    if (::pipe(toWatchers) != 0 || ::pipe(fromWatchers) != 0) return;
+    std::vector<pid_t> pids;
+    for (int n = 0; n < watchers; ++n) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toWatchers[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromWatchers[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toWatchers[1]);
+        posix_spawn_file_actions_addclose(&actions, fromWatchers[0]);
+        char self[] = "/proc/self/exe";
+        char flag[] = "--watcher";
+        char* argv[] = {self, flag, nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) == 0) pids.push_back(pid);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ::close(toWatchers[0]);
+    ::close(fromWatchers[1]);
+
+    bool ok = static_cast<int>(pids.size()) == watchers;
+    for (int n = 0; ok && n < watchers; ++n) {
+        std::int64_t record = 0;
+        ok = readRecord(fromWatchers[0], record) && record == kWatcherReady;
+    }
+    if (!ok) state.SkipWithError("a watcher did not start");
+
+    std::vector<double> samplesMs, firstMs, writeMs;
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        if (!ok) break;
+        const std::int64_t sent = monotonicNs();
+        const std::wstring stamp = std::to_wstring(sent) + L"." + std::to_wstring(++i);
+        if (FAILED(RegistrySetString(HKEY_LOCAL_MACHINE, kKey, kFanName, stamp.c_str()))) {
+            state.SkipWithError("set failed");
+            break;
+        }
+        writeMs.push_back(static_cast<double>(monotonicNs() - sent) / 1e6);
+        std::int64_t slowest = 0, fastest = std::numeric_limits<std::int64_t>::max();
+        for (int n = 0; n < watchers; ++n) {
+            std::int64_t latency = 0;
+            if (!readRecord(fromWatchers[0], latency)) {
+                state.SkipWithError("no callback within 5 s");
+                ok = false;
+                break;
+            }
+            slowest = std::max(slowest, latency);
+            fastest = std::min(fastest, latency);
+            samplesMs.push_back(static_cast<double>(latency) / 1e6);
+        }
+        state.SetIterationTime(static_cast<double>(slowest) / 1e9);
+        if (ok) firstMs.push_back(static_cast<double>(fastest) / 1e6);
+    }
+    ::close(toWatchers[1]);
+    for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+    ::close(fromWatchers[0]);
+    const double watchersUs = childrenCpuUs() - childrenUsBefore;
+
+    if (!samplesMs.empty()) {
+        std::sort(samplesMs.begin(), samplesMs.end());
+        state.counters["median_ms"] = samplesMs[samplesMs.size() / 2];
+        state.counters["p99_ms"] = samplesMs[std::min(samplesMs.size() - 1, samplesMs.size() * 99 / 100)];
+        state.counters["max_ms"] = samplesMs.back();
+        // How long the first watcher of each write waited: what the others add is the
+        // fan-out itself.
+        std::sort(firstMs.begin(), firstMs.end());
+        if (!firstMs.empty()) state.counters["first_median_ms"] = firstMs[firstMs.size() / 2];
+        // The write itself, waking every watcher included.
+        std::sort(writeMs.begin(), writeMs.end());
+        state.counters["write_median_ms"] = writeMs[writeMs.size() / 2];
+        // Everything the watchers used, their start included, per callback.
+        state.counters["watcher_cpu_us"] = watchersUs / static_cast<double>(samplesMs.size());
+    }
+}
+BENCHMARK(BM_WriteToCallbackFanOut)->Arg(1)->Arg(8)->Arg(16)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--writer") == 0) return runWriter();
     if (argc == 3 && std::strcmp(argv[1], "--hammer") == 0) return runHammer(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--watcher") == 0) return runWatcher();
     tessaro::bench::useBenchDevice("registry");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -45,6 +45,12 @@ std::filesystem::path folderPath() {
     return p ? *p : fromEnvironment();
 }
 
+bool folderPathIs(const std::filesystem::path& known) {
+    if (const std::filesystem::path* p = overridePath().load(std::memory_order_acquire)) return p->native() == known.native();
+    if (const char* dir = std::getenv("TESSARO_DEVICE"); dir && *dir) return known.native() == dir;
+    return fromEnvironment() == known;
+}
+
 std::filesystem::path folder() {
     std::filesystem::path dir = folderPath();
     std::error_code ec;

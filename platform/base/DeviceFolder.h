@@ -10,6 +10,8 @@ namespace tessaro::device {
 std::filesystem::path folder();
 // The same path, computed without touching the disk (cheap enough for every debug line).
 std::filesystem::path folderPath();
+// Whether folderPath() is `known`, asked without building a path in the common cases.
+bool folderPathIs(const std::filesystem::path& known);
 // Overrides the folder for this process (tests, --device). Empty path: back to the
 // environment rule.
 void setFolder(const std::filesystem::path& path);

@@ -26,14 +26,13 @@ namespace {
 
 class DebugLog {
 public:
-    void write(const std::string& line) {
+    void write(std::string_view line) {
         std::lock_guard lock(m_mutex);
-        const std::filesystem::path folder = device::folderPath();
-        if (!m_file || folder != m_folder || m_openAgain) {
+        if (!m_file || m_openAgain || !device::folderPathIs(m_folder)) {
             m_openAgain = false;
-            m_folder = folder;
+            m_folder = device::folderPath();
             (void)device::folder();  // creates the folder of a new phone
-            m_file.emplace(folder / "debug.log", 0644);
+            m_file.emplace(m_folder / "debug.log", 0644);
         }
         m_file->append(line);
     }
@@ -43,10 +42,10 @@ public:
         m_capturing.store(on, std::memory_order_relaxed);
         if (!on) m_captured.clear();
     }
-    void keep(std::wstring_view line) {
+    void keep(std::wstring_view text, std::wstring_view ending) {
         if (!m_capturing.load(std::memory_order_relaxed)) return;
         std::lock_guard lock(m_captureMutex);
-        if (m_capturing.load(std::memory_order_relaxed)) m_captured.append(line);
+        if (m_capturing.load(std::memory_order_relaxed)) m_captured.append(text).append(ending);
     }
     std::wstring captured() {
         std::lock_guard lock(m_captureMutex);
@@ -129,14 +128,18 @@ void clearCapturedDebugOutput() { debugLog().clearCaptured(); }
 
 void OutputDebugStringW(LPCWSTR lpOutputString) {
     if (!lpOutputString || !*lpOutputString) return;
-    std::wstring text(lpOutputString);
+    const std::wstring_view text(lpOutputString);
     // Every line ends in CR LF; a text that does not end a line is ended here.
-    if (text.back() == L'\r') text.push_back(L'\n');
-    else if (text.back() != L'\n') text.append(L"\r\n");
+    const std::wstring_view ending = text.back() == L'\n' ? L"" : text.back() == L'\r' ? L"\n" : L"\r\n";
 
     auto& log = tessaro::kernel::debugLog();
-    log.keep(text);
-    const std::string line = tessaro::text::toUtf8(text);
+    log.keep(text, ending);
+    // One buffer per thread, reused: a debug line allocates nothing.
+    thread_local std::string line;
+    line.clear();
+    tessaro::text::appendUtf8(line, text);
+    tessaro::text::appendUtf8(line, ending);
     log.write(line);
     if (tessaro::kernel::alsoToStderr()) tessaro::kernel::DebugLog::writeAll(STDERR_FILENO, line);
+    if (line.capacity() > 64 * 1024) std::string().swap(line);  // an odd huge line is not kept for good
 }

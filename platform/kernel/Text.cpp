@@ -9,24 +9,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::wstring toWide(std::string_view utf8) {
@@ -71,13 +53,36 @@ std::wstring toWide(std::string_view utf8) {
 
 std::string toUtf8(std::wstring_view wide) {
     std::string out;
-    out.reserve(wide.size());
+    appendUtf8(out, wide);
+    return out;
+}
+
+void appendUtf8(std::string& out, std::wstring_view wide) {
+    // Room for the longest encoding first, then bytes through a pointer: a push_back per
+    // byte costs more than the encoding itself.
+    const std::size_t start = out.size();
+    out.resize(start + 4 * wide.size());
+    char* at = out.data() + start;
     for (wchar_t w : wide) {
         auto c = static_cast<char32_t>(w);
+        if (c < 0x80) {
+            *at++ = static_cast<char>(c);
+            continue;
+        }
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-        appendUtf8(out, c);
+        if (c < 0x800) {
+            *at++ = static_cast<char>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *at++ = static_cast<char>(0xE0 | (c >> 12));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *at++ = static_cast<char>(0xF0 | (c >> 18));
+            *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    return out;
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void copyTo(wchar_t* dest, std::size_t cchDest, std::wstring_view src) {

@@ -11,6 +11,8 @@ namespace tessaro::text {
 std::wstring toWide(std::string_view utf8);
 // Unpaired surrogates and values past U+10FFFF become U+FFFD.
 std::string toUtf8(std::wstring_view wide);
+// The same, appended to `out` (a caller that reuses one buffer allocates nothing).
+void appendUtf8(std::string& out, std::wstring_view wide);
 
 // Copies src into a fixed buffer of cchDest units, always terminated, cut to fit.
 void copyTo(wchar_t* dest, std::size_t cchDest, std::wstring_view src);

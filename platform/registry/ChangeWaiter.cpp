@@ -13,6 +13,7 @@ namespace tessaro::registry {
 namespace {
 
 constexpr const char kFilePrefix[] = "registry.db";
+constexpr const char kLogName[] = "registry.db-wal";
 
 }  // namespace
 
@@ -27,7 +28,7 @@ ChangeWaiter::~ChangeWaiter() {
 void ChangeWaiter::watchFolder(const std::filesystem::path& folder) {
     if (inotifyFd_ < 0) return;  // the fallback poll still finds changes
     if (watch_ >= 0) ::inotify_rm_watch(inotifyFd_, watch_);
-    watch_ = ::inotify_add_watch(inotifyFd_, folder.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
+    watch_ = ::inotify_add_watch(inotifyFd_, folder.c_str(), IN_ATTRIB | IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
 }
 
 void ChangeWaiter::poke() {
@@ -37,8 +38,8 @@ void ChangeWaiter::poke() {
 }
 
 ChangeWaiter::Wake ChangeWaiter::wait(int timeoutMs) {
-    // Other files of the device folder (debug.log above all) change often; their events
-    // are drained and the sleep goes on until the deadline.
+    // Events of the device folder's other files are drained and the sleep goes on until
+    // the deadline.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -53,15 +54,17 @@ ChangeWaiter::Wake ChangeWaiter::waitOnce(int timeoutMs) {
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready <= 0) return Wake::Timeout;  // EINTR included: the caller's loop goes on
 
-    bool changed = false;
+    bool changed = false, committed = false;
     if (fds[0].revents & POLLIN) {
         alignas(inotify_event) char buffer[4096];
         ssize_t n;
         while ((n = ::read(inotifyFd_, buffer, sizeof buffer)) > 0) {
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && std::strncmp(event->name, kFilePrefix, sizeof kFilePrefix - 1) == 0)
+                if (event->len > 0 && std::strncmp(event->name, kFilePrefix, sizeof kFilePrefix - 1) == 0) {
                     changed = true;
+                    if ((event->mask & IN_ATTRIB) && std::strcmp(event->name, kLogName) == 0) committed = true;
+                }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
@@ -71,6 +74,7 @@ ChangeWaiter::Wake ChangeWaiter::waitOnce(int timeoutMs) {
         std::uint64_t count;
         poked = ::read(eventFd_, &count, sizeof count) == sizeof count;
     }
+    if (committed) return Wake::Committed;
     if (changed) return Wake::FileChanged;
     return poked ? Wake::Poked : Wake::Timeout;
 }

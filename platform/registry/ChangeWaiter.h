@@ -1,7 +1,8 @@
-// What the notification thread sleeps on: inotify on the device folder (a commit by any
-// process writes registry.db-wal; the folder is watched rather than the file because the
-// file goes away when the last connection closes) and an eventfd that this process pokes.
-// Sleeping here costs no CPU.
+// What the notification thread sleeps on: inotify on the device folder and an eventfd that
+// this process pokes. A commit by any process is marked by a touch of registry.db-wal once
+// it is visible (the folder is watched rather than the file because the file goes away when
+// the last connection closes); plain writes to the folder's files (the WAL frames, the debug
+// log) wake nobody. Sleeping here costs no CPU.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +11,9 @@ namespace tessaro::registry {
 
 class ChangeWaiter {
 public:
-    enum class Wake { Timeout, FileChanged, Poked };
+    // Committed: a writer marked its commit visible (Connection::announceCommit).
+    // FileChanged: a registry file was created, moved in or closed after writing.
+    enum class Wake { Timeout, FileChanged, Committed, Poked };
 
     ChangeWaiter();
     ~ChangeWaiter();
@@ -22,7 +25,7 @@ public:
     // Ends the current or next wait (any thread, async-signal-safe).
     void poke();
     // Sleeps until the registry files change, poke() or the timeout; drains what woke it.
-    // A change and a poke together report FileChanged.
+    // Of several causes together, Committed wins, then FileChanged, then Poked.
     Wake wait(int timeoutMs);
 
 private:

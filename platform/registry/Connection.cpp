@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -84,9 +85,17 @@ int busyHandler(void* self, int attempt) {
     return 1;
 }
 
-// Called after every commit of this connection, outside any transaction.
+// Called after every commit of this connection, outside any transaction, once the commit
+// is visible to readers.
 int walCommitted(void* self, sqlite3* db, const char* name, int pages) {
     auto* connection = static_cast<Connection*>(self);
+    {
+        // A read here sets one of the WAL's read marks to the new commit, so that the
+        // watchers it wakes find one to share instead of all trying to move one at once.
+        auto q = connection->query(Sql::MaxSeq);
+        (void)q.step();
+    }
+    connection->announceCommit();  // before a checkpoint, which can wait for readers
     if (pages < connection->nextCheckpointPages_) return SQLITE_OK;
     connection->checkpointing_ = true;
     int logPages = 0, done = 0;
@@ -210,6 +219,15 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, 
         connection->inode_ = file.st_ino;
     }
     return connection;
+}
+
+// A commit writes its frames to the WAL before it publishes them in the shared-memory
+// index, and the watchers' inotify follows neither: a watcher woken by the frames would look
+// too early, and every frame would wake every watcher while the commit is still going on.
+// Touching the WAL once the commit is published gives each watcher one event that comes
+// after it. The name SQLite was given reaches the file in a folder of any depth.
+void Connection::announceCommit() const {
+    (void)::utimensat(AT_FDCWD, (name_.name + "-wal").c_str(), nullptr, 0);
 }
 
 bool Connection::replaced() const {

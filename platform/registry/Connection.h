@@ -73,6 +73,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
     Query query(Sql which);
     std::int64_t lastInsertId() const;
+    // Tells the other processes' notification threads that a commit of this connection is
+    // now visible to readers (see Connection.cpp).
+    void announceCommit() const;
     // Reports the connection's current error for result code rc; returns E_FAIL.
     HRESULT fail(int rc);
     // Forgets the connection without closing it (a forked child must not close the

@@ -21,12 +21,16 @@
 namespace tessaro::registry {
 namespace {
 
-// With inotify working every change wakes the thread at once; the poll only covers a
-// folder where inotify is unavailable or a watch that was lost.
+// With inotify working every commit wakes the thread at once; the poll only covers a
+// folder where inotify is unavailable, a watch that was lost, or a commit whose writer died
+// before it could mark it (see below).
 constexpr int kFallbackPollMs = 1000;
-// A file event can come before the commit is visible to readers (the WAL frames are
-// written before the index is updated), so a wake that finds nothing looks again shortly,
-// and again later for a writer that was held up in between: finishing the commit only
+// A writer marks each commit once it is visible to readers (Connection::announceCommit),
+// and the mark is what wakes the thread: never the WAL frames, which are written before the
+// commit is visible, and whose every write would wake every watching process while the
+// writer is still committing. Other events (files created, moved or closed) can come before
+// what they announce is visible, so a wake by one that finds nothing looks again shortly,
+// and again later for a writer that was held up in between: finishing a commit only
 // touches the shared-memory index, which no file event or file stamp shows.
 constexpr int kRecheckMs[] = {2, 20, 200, 1000};
 constexpr int kNoRecheck = static_cast<int>(std::size(kRecheckMs));
@@ -199,16 +203,19 @@ void Notifier::run() {
             HRESULT hr = S_OK;
             connection = Connection::open(target, hr);
         }
-        // The slow poll only reads the registry when the files changed since the last look
+        // The slow poll only reads the registry when the files changed since it last read
         // (a stat costs far less than a read transaction). Re-checks after a file event
-        // always read: the commit may have become visible without another write.
-        const FileStamp stamp = stampOf(target);
+        // always read: the commit may have become visible without another write. Reads
+        // woken by an event leave the stamp alone: the poll after them reads once more.
         const bool fallbackPoll = wake == ChangeWaiter::Wake::Timeout && recheck == kNoRecheck;
-        if (fallbackPoll && connection && stamp == lastStamp) {
-            wake = waiter_.wait(kFallbackPollMs);
-            continue;
+        if (fallbackPoll) {
+            const FileStamp stamp = stampOf(target);
+            if (connection && stamp == lastStamp) {
+                wake = waiter_.wait(kFallbackPollMs);
+                continue;
+            }
+            lastStamp = stamp;
         }
-        lastStamp = stamp;
         const bool progressed = connection && scan(*connection);
         if (progressed)
             recheck = kNoRecheck;

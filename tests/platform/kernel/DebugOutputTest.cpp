@@ -92,6 +92,21 @@ TEST_F(DebugOutput, FollowsTheDeviceFolderAndARemovedFile) {
     std::string otherLog((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(otherLog, "third\r\n");
     EXPECT_EQ(log(), "second\r\nfourth\r\n");
+
+    // Without an override the folder is $TESSARO_DEVICE, followed when it changes.
+    const char* before = std::getenv("TESSARO_DEVICE");
+    const std::string saved = before ? before : "";
+    const fs::path fromEnvironment = m_folder / "environment-device";
+    tessaro::device::setFolder({});
+    ::setenv("TESSARO_DEVICE", fromEnvironment.c_str(), 1);
+    OutputDebugStringW(L"fifth");
+    if (before) ::setenv("TESSARO_DEVICE", saved.c_str(), 1);
+    else ::unsetenv("TESSARO_DEVICE");
+    tessaro::device::setFolder(m_folder);
+    OutputDebugStringW(L"sixth");
+    std::ifstream environmentIn(fromEnvironment / "debug.log", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(environmentIn)), {}), "fifth\r\n");
+    EXPECT_EQ(log(), "second\r\nfourth\r\nsixth\r\n");
 }
 
 TEST_F(DebugOutput, CopiesToStderrOnlyWithTessaroDebug) {

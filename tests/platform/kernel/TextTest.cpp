@@ -21,6 +21,9 @@ TEST(Text, Utf8RoundTripsAndInvalidInputBecomesReplacement) {
     for (const auto& c : valid) {
         EXPECT_EQ(toWide(c.utf8), c.wide);
         EXPECT_EQ(toUtf8(c.wide), c.utf8);
+        std::string appended = "kept ";
+        appendUtf8(appended, c.wide);
+        EXPECT_EQ(appended, "kept " + c.utf8);
     }
 
     const struct {
