@@ -154,7 +154,15 @@ echo "--- the check tool's window is titled by its own main window"
 "$bin/tessarodiag" 00 >"$work/diag.log" 2>&1 &
 diag=$!
 pids+=($diag)
-wait_until window_of TessaroDiag
+# A start on a busy machine can take a while; on a failure say what the tool wrote and
+# which windows were up.
+for _ in $(seq 600); do [ -n "$(window_of TessaroDiag)" ] && break; sleep 0.05; done
+[ -n "$(window_of TessaroDiag)" ] || {
+    kill -0 "$diag" 2>/dev/null && echo "the check tool runs" || echo "the check tool has ended"
+    echo "its output:"; cat "$work/diag.log"
+    echo "windows up:"; xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null || true
+    fail "no window titled TessaroDiag within 30 s"
+}
 on_screen "$(window_of TessaroDiag)"
 [ -z "$(window_of "FM Radio")" ] || fail "a window titled FM Radio is still up"
 "$phone" key ctrl+q >/dev/null

@@ -258,6 +258,12 @@ TEST_F(DebugOutput, TwoProcessesKeepTheLogToItsSizeAndTheNewestLinesWhole) {
 // leave the child able to use it: no lock of the child's copy may be held by a thread
 // that the child does not have.
 TEST_F(DebugOutput, ForkedChildCanUseTheKernelWhileOtherThreadsAreBusy) {
+#if defined(__SANITIZE_ADDRESS__)
+    // This toolchain's address-sanitizer allocator takes no lock around fork, so a child
+    // forked while a busy thread is inside malloc may wait in its first allocation for
+    // ever (seen once in 30 loaded runs); the plain build runs this.
+    GTEST_SKIP() << "fork of a busy multithreaded process under the address sanitizer";
+#endif
     struct Busy {
         HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         std::atomic<bool> stop{false};
@@ -275,6 +281,17 @@ TEST_F(DebugOutput, ForkedChildCanUseTheKernelWhileOtherThreadsAreBusy) {
     };
     HANDLE threads[3];
     for (HANDLE& t : threads) t = CreateThread(nullptr, 0, hammer, &busy, 0, nullptr);
+    // The busy threads end before `busy` goes, also when a check below fails.
+    struct StopBusy {
+        Busy& busy;
+        HANDLE (&threads)[3];
+        ~StopBusy() {
+            busy.stop = true;
+            WaitForMultipleObjects(3, threads, TRUE, INFINITE);
+            for (HANDLE t : threads) CloseHandle(t);
+            CloseHandle(busy.event);
+        }
+    } stopBusy{busy, threads};
     for (int i = 0; i < 30; ++i) {
         const pid_t child = ::fork();
         ASSERT_NE(child, -1);
@@ -290,10 +307,6 @@ TEST_F(DebugOutput, ForkedChildCanUseTheKernelWhileOtherThreadsAreBusy) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << i << " status " << status;
     }
-    busy.stop = true;
-    WaitForMultipleObjects(3, threads, TRUE, INFINITE);
-    for (HANDLE t : threads) CloseHandle(t);
-    CloseHandle(busy.event);
 }
 
 }  // namespace
