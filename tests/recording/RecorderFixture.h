@@ -124,10 +124,14 @@ protected:
     int answeringBoxes(Fn fn) {
         std::atomic<bool> done{false};
         std::atomic<int> answered{0};
+        // Each box is answered once, by a post: a send to a box that is just closing would
+        // wait for ever once this thread has stopped serving messages to join the answerer.
         std::thread answerer([&] {
+            HWND answeredBox = nullptr;
             while (!done) {
-                if (HWND box = FindWindowW(L"Dialog", L"FM Radio")) {
-                    SendMessageW(box, WM_COMMAND, IDOK, 0);
+                HWND box = FindWindowW(L"Dialog", L"FM Radio");
+                if (box && box != answeredBox && PostMessageW(box, WM_COMMAND, IDOK, 0)) {
+                    answeredBox = box;
                     ++answered;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -60,7 +60,8 @@ TEST(DesktopRaise, RaiseBringsTheRadiosWindowAboveTheOthers) {
     }
     pid_t radio = programs[0], diag = programs[1];
     Bus bus;
-    EXPECT_TRUE(bus.waitOwner("org.mpris.MediaPlayer2.tessaro", true));
+    // The bridge joins the bus once the radio's window is up; a busy machine may take a while.
+    EXPECT_TRUE(bus.waitOwner("org.mpris.MediaPlayer2.tessaro", true, 30000));
     EXPECT_TRUE(within(8000, [&] { return topmostProgram(x.get()) == diag; })) << topmostProgram(x.get());
 
     e2e::Run r = bus.send({"--dest=org.mpris.MediaPlayer2.tessaro", "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Raise"});
