@@ -50,6 +50,34 @@ void drain(int fd, std::string& into) {
 std::string bin(const std::string& program) { return env("TESSARO_BIN") + "/" + program; }
 std::string deviceFolder() { return env("TESSARO_DEVICE"); }
 
+Run collectRun(pid_t pid, int outFd, int errFd) {
+    Run r;
+    if (pid > 0) {
+        // Both pipes are read together so neither fills up.
+        pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+        int open = 2;
+        while (open > 0 && ::poll(fds, 2, 30000) > 0) {
+            for (auto& f : fds) {
+                if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP))) continue;
+                char buf[4096];
+                ssize_t n = ::read(f.fd, buf, sizeof buf);
+                if (n <= 0) {
+                    f.fd = -1;
+                    --open;
+                } else {
+                    (f.fd == outFd ? r.out : r.err).append(buf, static_cast<std::size_t>(n));
+                }
+            }
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::close(outFd);
+    ::close(errFd);
+    return r;
+}
+
 Run phone(const std::vector<std::string>& args) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
@@ -62,35 +90,11 @@ Run phone(const std::vector<std::string>& args) {
     std::string program = bin("tessaro-phone");
     auto v = argv(program, args);
     pid_t pid = -1;
-    Run r;
     if (posix_spawn(&pid, program.c_str(), &fa, nullptr, v.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
     ::close(out[1]);
     ::close(err[1]);
-    if (pid > 0) {
-        // Both pipes are read together so neither fills up.
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-        int open = 2;
-        while (open > 0 && ::poll(fds, 2, 30000) > 0) {
-            for (auto& f : fds) {
-                if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP))) continue;
-                char buf[4096];
-                ssize_t n = ::read(f.fd, buf, sizeof buf);
-                if (n <= 0) {
-                    f.fd = -1;
-                    --open;
-                } else {
-                    (f.fd == out[0] ? r.out : r.err).append(buf, static_cast<std::size_t>(n));
-                }
-            }
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ::close(out[0]);
-    ::close(err[0]);
-    return r;
+    return collectRun(pid, out[0], err[0]);
 }
 
 std::string debugLog() {

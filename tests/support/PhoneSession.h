@@ -16,6 +16,9 @@ struct Run {
 };
 
 Run phone(const std::vector<std::string>& args);
+// Reads a spawned program's two pipes together until both close, waits for it and closes
+// the pipes' read ends (a pid of 0 or less: an empty Run, the pipes closed).
+Run collectRun(pid_t pid, int outFd, int errFd);
 std::string bin(const std::string& program);
 std::string deviceFolder();
 // The device's debug log as kept: the older lines moved to debug.log.1, then debug.log.

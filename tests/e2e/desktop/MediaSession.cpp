@@ -81,29 +81,7 @@ Run runTool(const std::vector<std::string>& argv, const EnvChanges& env) {
     posix_spawn_file_actions_destroy(&fa);
     ::close(out[1]);
     ::close(err[1]);
-    if (pid > 0) {
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-        int open = 2;
-        while (open > 0 && ::poll(fds, 2, 30000) > 0) {
-            for (auto& f : fds) {
-                if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP))) continue;
-                char buf[4096];
-                ssize_t n = ::read(f.fd, buf, sizeof buf);
-                if (n <= 0) {
-                    f.fd = -1;
-                    --open;
-                } else {
-                    (f.fd == out[0] ? r.out : r.err).append(buf, static_cast<std::size_t>(n));
-                }
-            }
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ::close(out[0]);
-    ::close(err[0]);
-    return r;
+    return collectRun(pid, out[0], err[0]);
 }
 
 std::vector<pid_t> childrenOf(pid_t pid) {
