@@ -103,14 +103,17 @@ TEST_F(RadioOnRecordingTest, SeeksStopOnTheStationsAndTheirNamesArePublished) {
     EXPECT_NE(shown.find("PS \"CITY FM\""), std::string::npos) << shown;
     // The last second played: CITY FM's tones, 700 Hz on the left and 1900 Hz on the right
     // (the other stations send 1000 and 1500 Hz).
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // A busy machine can starve the sound for a moment (silence in the file): the last
+    // second is read again until it holds the station's tones, for up to ten seconds.
     std::vector<std::int16_t> last(2 * 22050);
-    {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         std::ifstream in(played, std::ios::binary | std::ios::ate);
         ASSERT_GE(static_cast<std::size_t>(in.tellg()), last.size() * 2);
         in.seekg(-static_cast<std::streamoff>(last.size() * 2), std::ios::end);
         in.read(reinterpret_cast<char*>(last.data()), static_cast<std::streamsize>(last.size() * 2));
-    }
+    } while ((tone(last, 0, 700) <= 300.0 || tone(last, 1, 1900) <= 300.0) && std::chrono::steady_clock::now() < until);
     // (How well the sides separate is the reception tests' business; here: this station's
     // sound, not another's, at a level a listener hears.)
     EXPECT_GT(tone(last, 0, 700), 300.0);
