@@ -519,12 +519,22 @@ TEST_F(Dialogs, OpeningAndClosingEachDialogLeavesNoHandleBitmapFontOrTimerBehind
     scan(true);
     const std::string before = objects();
     ASSERT_FALSE(before.empty()) << screen();
+    // A paint still under way holds its frame for a moment: the count is looked at again
+    // until it is back (up to 3 s); a leak never comes back.
+    auto settled = [&] {
+        std::string now = objects();
+        for (int i = 0; i < 60 && now != before; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            now = objects();
+        }
+        return now;
+    };
     for (int i = 0; i < 100; ++i) channels();
-    EXPECT_EQ(objects(), before) << "channel list";
+    EXPECT_EQ(settled(), before) << "channel list";
     for (int i = 0; i < 100; ++i) options();
-    EXPECT_EQ(objects(), before) << "options";
+    EXPECT_EQ(settled(), before) << "options";
     for (int i = 0; i < 5; ++i) scan(true);
-    EXPECT_EQ(objects(), before) << "scan";
+    EXPECT_EQ(settled(), before) << "scan";
 }
 
 // A new phone stores the record location the dialog showed once Done is chosen.
