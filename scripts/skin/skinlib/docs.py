@@ -39,7 +39,8 @@ def contact_sheet(catalogs):
     width, pad, label_h = 1180, 10, 30
     placed, x, y, row_h = [], pad, pad + 30, 0
     for tile, label, info in tiles:
-        w = max(tile.w, 96)
+        # A narrow tile's slot is as wide as its label, so the label never runs into the next.
+        w = max(tile.w, 96, 7 * len(label))
         if x + w > width - pad:
             x, y, row_h = pad, y + row_h + label_h + pad, 0
         placed.append((tile, label, info, x, y))
