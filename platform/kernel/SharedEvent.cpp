@@ -81,10 +81,14 @@ struct EventFolder {
         if (watcherPid == ::getpid()) return;
         watcherPid = ::getpid();
         std::atomic<std::uint32_t>* word = wake;
-        std::thread([word] {
+        // The word is read here, before this program holds an event of the folder, not
+        // when the new thread first runs: a set by another program between the two (a busy
+        // machine can keep the thread from running for a long time) would otherwise be
+        // taken as the value to wait on, and its wake lost.
+        std::thread([word, seen = word->load()]() mutable {
             for (;;) {
-                const std::uint32_t seen = word->load();
                 futex(word, FUTEX_WAIT, seen);
+                seen = word->load();
                 notifyWaiters();
             }
         }).detach();
