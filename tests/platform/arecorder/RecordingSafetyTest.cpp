@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -41,10 +42,15 @@ TEST_F(RecorderTest, AProgramKilledWhileRecordingLeavesAFileThatPlaysUpToTheKill
 TEST_F(RecorderTest, AProgramThatEndsWhileRecordingLeavesACompleteFile) {
     tessaro::testing::PeerProcess peer("arecorder_peer", {text::toUtf8(kRecordPath), "9500", "1000"}, folder);
     ASSERT_EQ(peer.readLine().value_or("<no line>"), "recording");
+    const std::string ending = peer.readLine().value_or("<no line>");
+    long long ms = 0;
+    ASSERT_EQ(std::sscanf(ending.c_str(), "ending after %lld ms", &ms), 1) << ending;
     EXPECT_EQ(peer.wait(), 0);
     const DecodedMp3 mp3 = decodeMp3(hostPath());
-    EXPECT_NEAR(mp3.infoSeconds, 1.0, 0.1);  // the info frame was written
-    EXPECT_NEAR(mp3.scannedSeconds, 1.0, 0.1);
+    const double recorded = static_cast<double>(ms) / 1000.0;
+    EXPECT_GT(mp3.scannedSeconds, recorded - 0.4);
+    EXPECT_LT(mp3.scannedSeconds, recorded + 0.2);
+    EXPECT_NEAR(mp3.infoSeconds, mp3.scannedSeconds, 0.05);  // the info frame was written, and tells the truth
 }
 
 // The tuner's sound thread stand-in: 10 ms blocks of a 500 Hz tone, as the receiver
