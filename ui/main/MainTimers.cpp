@@ -17,10 +17,9 @@ namespace {
 
 // Timer 1000/1100: the seek button has been held long enough; the seek starts now and
 // the release will add no step.
-void StartLongPressSeek(HWND hwnd, CTouchButton& button, UINT_PTR nTimer, std::atomic<HANDLE>& hSeekEvent) {
+void StartLongPressSeek(HWND hwnd, CTouchButton& button, UINT_PTR nTimer, bool bUp) {
     button.m_bLongPressed = 1;
-    ResetEvent(g_hAutoSeekDoneEvent);
-    SetEvent(hSeekEvent);
+    StartSeek(bUp);
     KillTimer(hwnd, nTimer);
     AppLog(L"CHANNELSCANTYPE_MANUAL long pressed Done,  g_dwSeekedFreq = %d", g_dwSeekedFreq.load());
 }
@@ -44,10 +43,10 @@ void OnTimer(HWND hwnd, UINT_PTR nTimerId) {
         InvalidateAll(hwnd);
         break;
     case ID_SEEKDOWN_LONGPRESS_TIMER:
-        StartLongPressSeek(hwnd, btnRew, ID_SEEKDOWN_LONGPRESS_TIMER, g_hSeekDownEvent);
+        StartLongPressSeek(hwnd, btnRew, ID_SEEKDOWN_LONGPRESS_TIMER, false);
         break;
     case ID_SEEKUP_LONGPRESS_TIMER:
-        StartLongPressSeek(hwnd, btnFF, ID_SEEKUP_LONGPRESS_TIMER, g_hSeekUpEvent);
+        StartLongPressSeek(hwnd, btnFF, ID_SEEKUP_LONGPRESS_TIMER, true);
         break;
     default:
         break;
