@@ -90,12 +90,11 @@ void OnNotifyRequest(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         if (!bRadioOn) TessaroOnOff();
         break;
     case NOTIFY_RECORD_STOP:
-        if (g_Recording.nRecordingStatus == 2) RecordOnOff();
+        StopRecordingIfRunning();
         RecordStopServed(static_cast<LONG>(lParam));
         break;
     case NOTIFY_RECORD_STOP_LOW_BATTERY:
-        if (g_Recording.nRecordingStatus == 2) {
-            RecordOnOff();
+        if (StopRecordingIfRunning()) {
             if (HWND hwndMain = FindWindowW(TESSARO_CLASS_NAME, nullptr))
                 PostMessageW(hwndMain, WM_CHANGE_EARJACK, EARJACK_LOW_BATTERY, 0);
         }

@@ -34,15 +34,6 @@ DWORD GetTrackbarVolumeLevel(BOOL bLiftFaint) {
     return GetVolumeLevel(static_cast<float>(g_VolumeTrackbar.GetPos()), g_TessaroSettings.GetSystemVolume(), bLiftFaint);
 }
 
-namespace {
-
-// The volume bar's top level. The stored radio volume is 20 on a new phone and may be any
-// number another program wrote; the bar shows it held to 0..5 and Exit stores the bar's
-// level, so the start-up sends the held level too and every start plays alike.
-constexpr DWORD kVolumeBarTop = 5;
-
-}  // namespace
-
 void InitRadio() {
     g_TessaroSettings.GetInitSettings();
     g_ChannelManager.LoadLastFrequency();
@@ -51,9 +42,11 @@ void InitRadio() {
     g_TessaroDrvInterface.SetAF(FALSE);
     g_TessaroDrvInterface.SetHeadset(TRUE);
     g_TessaroDrvInterface.TuneTo(g_ChannelManager.GetCurrentFrequency());
-    const DWORD dwVolume = std::min(g_TessaroSettings.GetRadioVolume(), kVolumeBarTop);
+    // The bar shows the stored volume held to its levels and Exit stores the bar's level,
+    // so the start-up sends the held level too and every start plays alike.
+    const LONG lVolume = VolumeBarLevel(g_TessaroSettings.GetRadioVolume());
     g_TessaroDrvInterface.SetVolume(
-        GetVolumeLevel(static_cast<float>(dwVolume), g_TessaroSettings.GetSystemVolume(), FALSE));
+        GetVolumeLevel(static_cast<float>(lVolume), g_TessaroSettings.GetSystemVolume(), FALSE));
 }
 
 namespace {

@@ -166,3 +166,9 @@ int RecordOnOff() {
         Start();
     return 0;
 }
+
+BOOL StopRecordingIfRunning() {
+    if (g_Recording.nRecordingStatus != 2) return FALSE;
+    RecordOnOff();
+    return TRUE;
+}

@@ -30,15 +30,16 @@ namespace {
 CPresetButton* const kPresets[6] = {&btnChannel1, &btnChannel2, &btnChannel3,
                                     &btnChannel4, &btnChannel5, &btnChannel6};
 
-// The volume bar has six levels.
-constexpr LONG kVolumeLevels = 5;
-
 void PlaceButton(CTouchButton& button, MAIN_LAYOUT_ELEMENT eElement) {
     const RECT& rc = GetLayoutRect(eElement);
     button.SetRect(rc.left, rc.top, rc.right, rc.bottom);
 }
 
 }  // namespace
+
+LONG VolumeBarLevel(DWORD dwStoredVolume) {
+    return static_cast<LONG>(std::min<DWORD>(dwStoredVolume, static_cast<DWORD>(kVolumeBarTop)));
+}
 
 CPresetButton& PresetButton(int nPresetIndex) { return *kPresets[std::clamp(nPresetIndex, 1, 6) - 1]; }
 
@@ -63,17 +64,14 @@ void SetupTrackbars() {
     g_FreqTrackbar.SetRange(lMin, lMax, static_cast<LONG>(g_TessaroSettings.GetFrequencyStep()));
     g_FreqTrackbar.SetPos(static_cast<LONG>(g_ChannelManager.GetCurrentFrequency()));
 
-    g_VolumeTrackbar.Create(1, rcVolume.left, rcVolume.top, rcVolume.right, rcVolume.bottom, 0, kVolumeLevels);
+    g_VolumeTrackbar.Create(1, rcVolume.left, rcVolume.top, rcVolume.right, rcVolume.bottom, 0, kVolumeBarTop);
     if (g_nDisplayMode == 0) {
         g_VolumeTrackbar.SetThumbSize(0, 0);
     } else {
         g_VolumeTrackbar.SetThumbSize(18, 11);
     }
-    g_VolumeTrackbar.SetRange(0, kVolumeLevels, 1);
-    // The stored radio volume is 20 on a first start and may be any number another
-    // program wrote; the bar has levels 0..5 only.
-    const DWORD dwStored = g_TessaroSettings.GetRadioVolume();
-    g_VolumeTrackbar.SetPos(static_cast<LONG>(std::min<DWORD>(dwStored, kVolumeLevels)));
+    g_VolumeTrackbar.SetRange(0, kVolumeBarTop, 1);
+    g_VolumeTrackbar.SetPos(VolumeBarLevel(g_TessaroSettings.GetRadioVolume()));
 }
 
 void LayoutMainButtons() {

@@ -25,9 +25,15 @@ extern CPresetButton btnChannel4;
 extern CPresetButton btnChannel5;
 extern CPresetButton btnChannel6;
 
-// The frequency the next tune goes to, and the volume level 0..5.
+// The frequency the next tune goes to, and the volume level 0..kVolumeBarTop.
 extern CTrackbar g_FreqTrackbar;
 extern CTrackbar g_VolumeTrackbar;
+
+// The volume bar's top level: it has the levels 0..5.
+inline constexpr LONG kVolumeBarTop = 5;
+// A stored radio volume held to the bar's levels. The stored value is 20 on a first start
+// and may be any number another program wrote.
+LONG VolumeBarLevel(DWORD dwStoredVolume);
 
 // The delete mode of the presets ("Delete Favorite").
 extern std::atomic<BOOLEAN> g_bDeleteFavoriteMode;
@@ -42,7 +48,7 @@ void RefreshPresetButtons();
 void RefreshPresetButton(int nPresetIndex);
 // Sets both trackbars up for the band plan and the display mode when the main window is
 // created: range, thumb, line size; the frequency at the current channel, the volume at
-// the stored radio volume held to 0..5.
+// the stored radio volume held to the bar's levels (VolumeBarLevel).
 void SetupTrackbars();
 // Gives every button its rectangle for the current orientation.
 void LayoutMainButtons();

@@ -27,21 +27,20 @@ bool takeDueTimerLocked(ThreadQueue& q, HWND filter, UINT lo, UINT hi, MSG& out,
     return true;
 }
 
-DWORD nextTimerTimeoutLocked(const ThreadQueue& q) {
-    if (q.timers.empty()) return INFINITE;
-    std::uint64_t now = tessaro::kernel::nowMs();
-    std::uint64_t next = UINT64_MAX;
-    for (auto& t : q.timers) next = std::min(next, t.due);
-    if (next <= now) return 0;
-    std::uint64_t d = next - now;
-    return d >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(d);
-}
-
 std::optional<std::uint64_t> nextTimerDeadlineLocked(const ThreadQueue& q) {
     if (q.timers.empty()) return std::nullopt;
     std::uint64_t next = UINT64_MAX;
     for (auto& t : q.timers) next = std::min(next, t.due);
     return next;
+}
+
+DWORD nextTimerTimeoutLocked(const ThreadQueue& q) {
+    const std::optional<std::uint64_t> next = nextTimerDeadlineLocked(q);
+    if (!next) return INFINITE;
+    std::uint64_t now = tessaro::kernel::nowMs();
+    if (*next <= now) return 0;
+    std::uint64_t d = *next - now;
+    return d >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(d);
 }
 
 TIMERPROC validTimerProc(HWND hwnd, UINT_PTR id, LPARAM lParam) {

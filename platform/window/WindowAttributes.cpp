@@ -7,11 +7,9 @@
 
 using namespace tessaro::window;
 
-namespace {
-
-RECT clientOf(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
-
-}  // namespace
+RECT tessaro::window::clientOf(const Window& w) {
+    return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+}
 
 void tessaro::window::resizeSurfacesLocked(Window& w) {
     int cx = std::max<LONG>(0, w.rect.right - w.rect.left);

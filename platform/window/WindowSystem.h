@@ -165,6 +165,8 @@ void ensureBuiltinClasses();
 // made from another thread (the shell turning the screen) is taken up at the owner's next
 // BeginPaint or GetDC.
 void resizeSurfacesLocked(Window& w);
+// A window's client rectangle: at (0, 0), of the window's size.
+RECT clientOf(const Window& w);
 LRESULT dialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT staticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Sent by DestroyWindow from another thread to the owner's thread.

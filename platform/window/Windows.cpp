@@ -1,4 +1,5 @@
-// Creating and destroying windows, and their attributes.
+// Creating and destroying windows, their visibility and enabled state; the other
+// attributes are in WindowAttributes.cpp.
 #include "platform/kernel/Kernel.h"
 #include "platform/window/PeerChannel.h"
 #include "platform/window/WindowSystem.h"
@@ -10,12 +11,6 @@ using namespace tessaro::window;
 
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
-
-namespace {
-
-RECT clientOf(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
-
-}  // namespace
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int cx, int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {

@@ -1,10 +1,10 @@
 // A recorder on a fresh phone: its own device folder, the virtual clock, and a main
-// window on the test's thread that hands its timers (to the main screen's OnTimer) and
-// the notification requests to the program's handlers, as the main window procedure does.
+// window on the test's thread that hands its timers and the stop requests made off the
+// UI thread to the recorder, and keeps the warnings posted to it.
 #pragma once
 
 #include "app/state/ControlGlobals.h"
-#include "control/Notifications.h"
+#include "app/state/NotifyRequests.h"
 #include "platform/base/DeviceFolder.h"
 #include "platform/files/Files.h"
 #include "platform/kernel/Clock.h"
@@ -16,7 +16,6 @@
 #include "platform/window/Window.h"
 #include "recording/Recorder.h"
 #include "settings/TessaroSettings.h"
-#include "ui/main/MainScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +38,10 @@ inline std::vector<WPARAM>& warnings() {
 inline LRESULT CALLBACK TestMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
-        OnTimer(hwnd, static_cast<UINT_PTR>(wParam));
+        OnRecordingTimer(hwnd, static_cast<UINT_PTR>(wParam));
         return 0;
     case WM_NOTIFY_REQUEST:
-        OnNotifyRequest(hwnd, wParam, lParam);
+        if (wParam == NOTIFY_RECORD_STOP) StopRecordingIfRunning();
         return 0;
     case WM_CHANGE_EARJACK:
         warnings().push_back(wParam);

@@ -153,6 +153,8 @@ TEST_F(RecorderTest, AStopAskedForOnAnotherThreadIsMadeOnTheUiThreadOnlyWhileRec
     EXPECT_EQ(logCount(L"[TESSARO APP] Recording() RegistrySetDWORD(0) \r\n"), 1);
     advance(1000);
     EXPECT_EQ(g_Recording.nRecordingStatus, 0);
+    // A request served once the recording is over (the stop it asked for was made meanwhile).
+    ASSERT_TRUE(PostNotifyRequest(NOTIFY_RECORD_STOP));
     pump();
     EXPECT_EQ(g_Recording.nRecordingStatus, 0) << "a late request starts nothing";
 }

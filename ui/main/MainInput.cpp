@@ -5,6 +5,7 @@
 #include "channels/ChannelListManager.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/Window.h"
+#include "radio/TessaroDrvInterface.h"
 #include "ui/main/MainScreenState.h"
 
 namespace {
@@ -25,6 +26,21 @@ bool InElement(MAIN_LAYOUT_ELEMENT eElement, int x, int y) {
 void SetFrequencyFromTrackbar() {
     g_ChannelManager.SetCurrentChannel(-1, static_cast<DWORD>(g_FreqTrackbar.GetPos()));
     SetEvent(g_hTuneEvent);
+}
+
+void StepFrequency(bool bUp) {
+    g_TessaroDrvInterface.Cancel();
+    if (bUp) {
+        g_FreqTrackbar.LineUp();
+    } else {
+        g_FreqTrackbar.LineDown();
+    }
+    SetFrequencyFromTrackbar();
+}
+
+void StartSeek(bool bUp) {
+    ResetEvent(g_hAutoSeekDoneEvent);
+    SetEvent(bUp ? g_hSeekUpEvent : g_hSeekDownEvent);
 }
 
 void StepVolume(HWND hwnd, bool bUp) {

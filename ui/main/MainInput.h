@@ -15,6 +15,13 @@ bool InElement(MAIN_LAYOUT_ELEMENT eElement, int x, int y);
 // The current channel becomes the frequency trackbar's position, and the seek worker is
 // asked to tune there.
 void SetFrequencyFromTrackbar();
+// One band step of a short press (seek button or left/right key): the driver's running
+// command is cancelled, the frequency trackbar moves one line up or down, and the radio
+// is tuned there.
+void StepFrequency(bool bUp);
+// A long press (seek button held, left/right key held): the seek worker is asked to seek
+// up or down, its done event cleared first.
+void StartSeek(bool bUp);
 // Shows the volume bar for two seconds (timer 900 restarted), moves the volume one level
 // up or down, asks the seek worker to apply it and repaints.
 void StepVolume(HWND hwnd, bool bUp);

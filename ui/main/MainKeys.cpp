@@ -28,17 +28,10 @@ void ReleaseStepKey(int* pnCount, bool bUp) {
     // A key-up whose key-down went to another window steps nothing.
     if (nCount == 0) return;
     if (nCount > kKeyLongPress) {
-        ResetEvent(g_hAutoSeekDoneEvent);
-        SetEvent(bUp ? g_hSeekUpEvent : g_hSeekDownEvent);
+        StartSeek(bUp);
         return;
     }
-    g_TessaroDrvInterface.Cancel();
-    if (bUp) {
-        g_FreqTrackbar.LineUp();
-    } else {
-        g_FreqTrackbar.LineDown();
-    }
-    SetFrequencyFromTrackbar();
+    StepFrequency(bUp);
 }
 
 }  // namespace

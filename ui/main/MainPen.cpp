@@ -112,13 +112,7 @@ void ReleaseSweep(HWND hwnd, int x) {
 // release), so every press gives exactly one step or one seek.
 void ReleaseSeekButton(bool bUp, BOOLEAN bSeekStarted) {
     if (bSeekStarted) return;
-    g_TessaroDrvInterface.Cancel();
-    if (bUp) {
-        g_FreqTrackbar.LineUp();
-    } else {
-        g_FreqTrackbar.LineDown();
-    }
-    SetFrequencyFromTrackbar();
+    StepFrequency(bUp);
 }
 
 // Step 3 of a release with the volume bar hidden: the first control that takes it.

@@ -21,14 +21,14 @@ void DrawVolumeBar(HDC hdcFrame, HDC hdcSource) {
                         g_hVolumeMinusMark);
     }
 
-    // The level is 0..5 (the trackbar is held to it); anything else is drawn as the
-    // nearest level rather than as no bar at all.
-    const int nLevel = static_cast<int>(std::clamp<LONG>(g_VolumeTrackbar.GetPos(), 0, 5));
+    // The level is 0..kVolumeBarTop (the trackbar is held to it); anything else is drawn
+    // as the nearest level rather than as no bar at all.
+    const int nLevel = static_cast<int>(std::clamp<LONG>(g_VolumeTrackbar.GetPos(), 0, kVolumeBarTop));
     const int x = rcBar.left + kVolumeSegmentInset;
     const int nBase = g_nVolumeSegmentBase[nMode];
     const int nPitch = g_nVolumeSegmentPitch[nMode];
     if (nLevel >= 1) DrawKeyedBitmap(hdcFrame, hdcSource, x, nBase, g_hVolumeSegmentLow[nMode]);
-    if (nLevel == 5) {
+    if (nLevel == kVolumeBarTop) {
         for (int i = 1; i <= 3; ++i) DrawKeyedBitmap(hdcFrame, hdcSource, x, nBase - i * nPitch, g_hVolumeSegmentMid[nMode]);
         // The top segment is two pixels shorter, so it sits two lower.
         DrawKeyedBitmap(hdcFrame, hdcSource, x, nBase - 4 * nPitch + 2, g_hVolumeSegmentTop[nMode]);
