@@ -71,28 +71,45 @@ RECT ScreenComposer::refreshLocked(const std::vector<WindowPtr>& stack, const RE
     const RECT c = rectIntersect(r, clientArea());
     if (rectEmpty(c)) return c;
     const int width = c.right - c.left;
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
     row_.resize(static_cast<std::size_t>(width));
     RECT changed{0, 0, 0, 0};
     for (int y = c.top; y < c.bottom; ++y) {
-        std::fill(row_.begin(), row_.end(), 0u);
-        for (const WindowPtr& win : stack) {
-            const RECT& wr = win->rect;
-            if (y < wr.top || y >= wr.bottom) continue;
-            const int from = std::max(c.left, wr.left), to = std::min(c.right, wr.right);
-            const int sy = y - wr.top, sx = from - wr.left;
-            if (to <= from || sy >= win->front.height() || sx >= win->front.width()) continue;
-            const int n = std::min(to - from, win->front.width() - sx);
-            std::memcpy(row_.data() + (from - c.left), win->front.row(sy) + sx, static_cast<std::size_t>(n) * 4);
-        }
+        const std::uint32_t* fresh = rowOfLocked(stack, c, y);
         std::uint32_t* out = screen_.row(y) + c.left;
-        if (std::memcmp(out, row_.data(), static_cast<std::size_t>(width) * 4) == 0) continue;
+        if (std::memcmp(out, fresh, bytes) == 0) continue;
         int first = 0, last = width;
-        while (out[first] == row_[static_cast<std::size_t>(first)]) ++first;
-        while (out[last - 1] == row_[static_cast<std::size_t>(last - 1)]) --last;
-        std::memcpy(out + first, row_.data() + first, static_cast<std::size_t>(last - first) * 4);
+        while (out[first] == fresh[first]) ++first;
+        while (out[last - 1] == fresh[last - 1]) --last;
+        std::memcpy(out + first, fresh + first, static_cast<std::size_t>(last - first) * 4);
         changed = rectUnion(changed, RECT{c.left + first, y, c.left + last, y + 1});
     }
     return changed;
+}
+
+// Row y of the stack between c.left and c.right: straight from the picture of the window
+// on top there when it covers all of that (the usual case), else built up bottom first.
+const std::uint32_t* ScreenComposer::rowOfLocked(const std::vector<WindowPtr>& stack, const RECT& c, int y) {
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        const Window& win = **it;
+        const RECT& wr = win.rect;
+        if (y < wr.top || y >= wr.bottom || wr.right <= c.left || wr.left >= c.right) continue;
+        const int sy = y - wr.top;
+        if (wr.left <= c.left && wr.right >= c.right && sy < win.front.height() && c.right - wr.left <= win.front.width())
+            return win.front.row(sy) + (c.left - wr.left);
+        break;
+    }
+    std::fill(row_.begin(), row_.end(), 0u);
+    for (const WindowPtr& win : stack) {
+        const RECT& wr = win->rect;
+        if (y < wr.top || y >= wr.bottom) continue;
+        const int from = std::max(c.left, wr.left), to = std::min(c.right, wr.right);
+        const int sy = y - wr.top, sx = from - wr.left;
+        if (to <= from || sy >= win->front.height() || sx >= win->front.width()) continue;
+        const int n = std::min(to - from, win->front.width() - sx);
+        std::memcpy(row_.data() + (from - c.left), win->front.row(sy) + sx, static_cast<std::size_t>(n) * 4);
+    }
+    return row_.data();
 }
 
 }  // namespace tessaro::shell

@@ -29,6 +29,7 @@ private:
         std::uint64_t version = 0;
     };
     RECT refreshLocked(const std::vector<tessaro::window::WindowPtr>& stack, const RECT& r);
+    const std::uint32_t* rowOfLocked(const std::vector<tessaro::window::WindowPtr>& stack, const RECT& c, int y);
 
     tessaro::window::Surface screen_;
     std::vector<Layer> layers_;

@@ -142,27 +142,30 @@ TEST_F(ScreenFrames, TheWindowShowsAFullCompositionAfterPartialFramesTurnsAndACl
     ScreenPresenter presenter;
     SDL_SetWindowSize(d.win, 480, 800);
     // What a person sees: the window's pixels against the full composition, each pixel a
-    // 2x2 block (the window is at twice the phone's size in both orientations).
+    // k x k block of the letterboxed picture, black around it.
     auto check = [&](const char* step) {
         SCOPED_TRACE(step);
         const Surface full = compose();
         EXPECT_EQ(firstDifference(presenter.screen(), full), "");
         int ow = 0, oh = 0;
         ASSERT_EQ(SDL_GetRendererOutputSize(d.ren, &ow, &oh), 0);
-        ASSERT_EQ(ow, full.width() * 2);
-        ASSERT_EQ(oh, full.height() * 2);
+        const Letterbox lb = letterbox(ow, oh, full.width(), full.height());
+        ASSERT_TRUE(lb.integral) << ow << "x" << oh;
+        const int k = lb.picture.w / full.width();
         std::vector<std::uint32_t> shown(static_cast<std::size_t>(ow) * oh);
         ASSERT_EQ(SDL_RenderReadPixels(d.ren, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), ow * 4), 0) << SDL_GetError();
         Surface seen(full.width(), full.height());
-        int blocky = 0;
+        int wrong = 0;
         for (int y = 0; y < oh; ++y)
             for (int x = 0; x < ow; ++x) {
                 const std::uint32_t px = shown[static_cast<std::size_t>(y) * ow + x] & 0xFFFFFF;
-                if (x % 2 == 0 && y % 2 == 0) seen.row(y / 2)[x / 2] = px;
-                else if (px != (seen.pixel(x / 2, y / 2) & 0xFFFFFF) && (y % 2 == 1 || x % 2 == 1)) ++blocky;
+                const int px0 = x - lb.picture.x, py0 = y - lb.picture.y;
+                if (px0 < 0 || py0 < 0 || px0 >= lb.picture.w || py0 >= lb.picture.h) wrong += px != 0;
+                else if (px0 % k == 0 && py0 % k == 0) seen.row(py0 / k)[px0 / k] = px;
+                else wrong += px != (seen.pixel(px0 / k, py0 / k) & 0xFFFFFF);
             }
         EXPECT_EQ(firstDifference(seen, full), "");
-        EXPECT_EQ(blocky, 0) << "pixels of a 2x2 block that differ";
+        EXPECT_EQ(wrong, 0) << "pixels of the black around or of a block that differ";
     };
     auto frame = [&](const char* step, bool whole = false) {
         EXPECT_EQ(presenter.present(d, whole), ScreenPresenter::Result::Shown) << step;
@@ -179,6 +182,10 @@ TEST_F(ScreenFrames, TheWindowShowsAFullCompositionAfterPartialFramesTurnsAndACl
     frame("the smaller window repainted");
     repaint(owner, RGB(0, 0, 160), POINT{75, 130});
     frame("the owner repainted under the smaller window");
+    SDL_SetWindowSize(d.win, 520, 800);
+    frame("letterboxed", true);
+    repaint(small, RGB(0, 200, 200), POINT{60, 60});
+    frame("the smaller window repainted, letterboxed");
 
     ASSERT_TRUE(rotateTo(90, false));
     pump();
