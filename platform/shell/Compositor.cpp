@@ -263,11 +263,16 @@ std::vector<WindowPtr> clientStackLocked(HWND base) {
     return stack;
 }
 
+RECT pictureRect(const Window& w) {
+    // The picture keeps its size until the window's own thread next paints after a move.
+    return RECT{w.rect.left, w.rect.top, w.rect.left + w.front.width(), w.rect.top + w.front.height()};
+}
+
 void drawClientLocked(Surface& s, const std::vector<WindowPtr>& stack, const RECT& r) {
     // Drawn through the client area only: the bars belong to the shell.
     RECT clip = rectIntersect(r, clientArea());
     for (const WindowPtr& win : stack) {
-        RECT on = rectIntersect(clip, win->rect);
+        RECT on = rectIntersect(clip, pictureRect(*win));
         if (rectEmpty(on)) continue;
         s.copyFrom(win->front, RECT{on.left - win->rect.left, on.top - win->rect.top, on.right - win->rect.left,
                                     on.bottom - win->rect.top},

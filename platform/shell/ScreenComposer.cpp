@@ -47,7 +47,7 @@ RECT ScreenComposer::update() {
             changed = RECT{0, 0, w, h};
         } else {
             for (std::size_t i = 0; i < stack.size(); ++i)
-                if (stack[i]->frontVersion != layers_[i].version) changed = rectUnion(changed, refreshLocked(stack, stack[i]->rect));
+                if (stack[i]->frontVersion != layers_[i].version) changed = rectUnion(changed, refreshLocked(stack, pictureRect(*stack[i])));
         }
         layers_.clear();
         for (const WindowPtr& win : stack)
@@ -91,23 +91,18 @@ RECT ScreenComposer::refreshLocked(const std::vector<WindowPtr>& stack, const RE
 // on top there when it covers all of that (the usual case), else built up bottom first.
 const std::uint32_t* ScreenComposer::rowOfLocked(const std::vector<WindowPtr>& stack, const RECT& c, int y) {
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        const Window& win = **it;
-        const RECT& wr = win.rect;
-        if (y < wr.top || y >= wr.bottom || wr.right <= c.left || wr.left >= c.right) continue;
-        const int sy = y - wr.top;
-        if (wr.left <= c.left && wr.right >= c.right && sy < win.front.height() && c.right - wr.left <= win.front.width())
-            return win.front.row(sy) + (c.left - wr.left);
+        const RECT p = pictureRect(**it);
+        if (y < p.top || y >= p.bottom || p.right <= c.left || p.left >= c.right) continue;
+        if (p.left <= c.left && p.right >= c.right) return (*it)->front.row(y - p.top) + (c.left - p.left);
         break;
     }
     std::fill(row_.begin(), row_.end(), 0u);
     for (const WindowPtr& win : stack) {
-        const RECT& wr = win->rect;
-        if (y < wr.top || y >= wr.bottom) continue;
-        const int from = std::max(c.left, wr.left), to = std::min(c.right, wr.right);
-        const int sy = y - wr.top, sx = from - wr.left;
-        if (to <= from || sy >= win->front.height() || sx >= win->front.width()) continue;
-        const int n = std::min(to - from, win->front.width() - sx);
-        std::memcpy(row_.data() + (from - c.left), win->front.row(sy) + sx, static_cast<std::size_t>(n) * 4);
+        const RECT p = pictureRect(*win);
+        const int from = std::max(c.left, p.left), to = std::min(c.right, p.right);
+        if (y < p.top || y >= p.bottom || to <= from) continue;
+        std::memcpy(row_.data() + (from - c.left), win->front.row(y - p.top) + (from - p.left),
+                    static_cast<std::size_t>(to - from) * 4);
     }
     return row_.data();
 }

@@ -116,6 +116,8 @@ struct ScreenParts {
 ScreenParts screenParts();
 // Under lock(): the windows drawn in the client area, bottom first: base and those under it.
 std::vector<tessaro::window::WindowPtr> clientStackLocked(HWND base);
+// Under lock(): where a top-level window's picture lies on the screen.
+RECT pictureRect(const tessaro::window::Window& w);
 // Under lock(): the stack's pictures into s, within r and the client area.
 void drawClientLocked(tessaro::window::Surface& s, const std::vector<tessaro::window::WindowPtr>& stack, const RECT& r);
 // The message box, the two bars and the pop-up, over what s holds.
