@@ -245,14 +245,14 @@ void presentFrames(benchmark::State& state, bool paint, bool wholeClient) {
     for (auto _ : state) rig.frame(state, paint);
 }
 
-void BM_PresentBandChanged(benchmark::State& state) { presentFrames(state, true, false); }
-BENCHMARK(BM_PresentBandChanged)->UseManualTime();
+void BM_ComposeAndPresentBandChanged(benchmark::State& state) { presentFrames(state, true, false); }
+BENCHMARK(BM_ComposeAndPresentBandChanged)->UseManualTime();
 
-void BM_PresentClientChanged(benchmark::State& state) { presentFrames(state, true, true); }
-BENCHMARK(BM_PresentClientChanged)->UseManualTime();
+void BM_ComposeAndPresentClientChanged(benchmark::State& state) { presentFrames(state, true, true); }
+BENCHMARK(BM_ComposeAndPresentClientChanged)->UseManualTime();
 
-void BM_PresentNothingChanged(benchmark::State& state) { presentFrames(state, false, false); }
-BENCHMARK(BM_PresentNothingChanged)->UseManualTime();
+void BM_ComposeAndPresentNothingChanged(benchmark::State& state) { presentFrames(state, false, false); }
+BENCHMARK(BM_ComposeAndPresentNothingChanged)->UseManualTime();
 
 // A memcpy of the whole screen (240x400), the yardstick of the frames above.
 void BM_FrameMemcpy(benchmark::State& state) {
