@@ -3,11 +3,28 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessaro::shell {
 namespace {
 
-// Fixed factors give the compiler a loop it unrolls and vectorises; the rest are rare
-// (a window opened at three times or more).
+// Twice, the usual desktop scale: four pixels become eight per step (the compiler does
+// not vectorise the interleaving by itself at this build's level).
+void widenRow2(const std::uint32_t* in, int n, std::uint32_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= n; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4), _mm_unpackhi_epi32(v, v));
+    }
+#endif
+    for (; x < n; ++x) out[2 * x] = out[2 * x + 1] = in[x];
+}
+
+// Other fixed factors unrolled; the rest are rare (a window at five times or more).
 template <int K>
 void widenRow(const std::uint32_t* in, int n, std::uint32_t* out) {
     for (int x = 0; x < n; ++x)
@@ -32,7 +49,7 @@ void scaleUp(const tessaro::window::Surface& src, const RECT& r, int k, void* ds
         const std::uint32_t* in = src.row(y) + c.left;
         switch (k) {
         case 1: std::memcpy(first, in, bytes); break;
-        case 2: widenRow<2>(in, n, first); break;
+        case 2: widenRow2(in, n, first); break;
         case 3: widenRow<3>(in, n, first); break;
         case 4: widenRow<4>(in, n, first); break;
         default: widenRowAny(in, n, k, first); break;
