@@ -54,7 +54,8 @@ void scaleUp(const tessaro::window::Surface& src, const RECT& r, int k, void* ds
         case 4: widenRow<4>(in, n, first); break;
         default: widenRowAny(in, n, k, first); break;
         }
-        for (int i = 1; i < k; ++i) std::memcpy(reinterpret_cast<unsigned char*>(first) + static_cast<std::ptrdiff_t>(i) * pitch, first, bytes);
+        auto* line = reinterpret_cast<unsigned char*>(first);
+        for (int i = 1; i < k; ++i) std::memcpy(line + static_cast<std::ptrdiff_t>(i) * pitch, first, bytes);
     }
 }
 

@@ -47,7 +47,8 @@ RECT ScreenComposer::update() {
             changed = RECT{0, 0, w, h};
         } else {
             for (std::size_t i = 0; i < stack.size(); ++i)
-                if (stack[i]->frontVersion != layers_[i].version) changed = rectUnion(changed, refreshLocked(stack, pictureRect(*stack[i])));
+                if (stack[i]->frontVersion != layers_[i].version)
+                    changed = rectUnion(changed, refreshLocked(stack, pictureRect(*stack[i])));
         }
         layers_.clear();
         for (const WindowPtr& win : stack)

@@ -64,7 +64,8 @@ std::string firstDifference(const Surface& a, const Surface& b) {
                std::to_string(b.height());
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return "at " + std::to_string(x) + "," + std::to_string(y);
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF))
+                return "at " + std::to_string(x) + "," + std::to_string(y);
     return "";
 }
 
