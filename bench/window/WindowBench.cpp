@@ -1,7 +1,9 @@
 // Window-system figures: post-to-dispatch on one thread and across threads, a send across
 // threads, a private message from another program to the window procedure (as the console
-// sends WM_TESSARO_*), and composing and presenting the whole screen headless.
+// sends WM_TESSARO_*), and the display thread's frame composed and presented headless.
 #include "platform/kernel/Kernel.h"
+#include "platform/shell/DesktopWindow.h"
+#include "platform/shell/ScreenPresenter.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/ShellState.h"
 #include "platform/window/PeerChannel.h"
@@ -12,9 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -158,50 +163,108 @@ void BM_FindAndSendLikeTheConsole(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAndSendLikeTheConsole)->UseRealTime();
 
-// A full screen: a window painted through its DC, its menu bar, then the composition of
-// the bars and the client area, uploaded to an SDL texture and presented offscreen.
+// The display thread's frame, headless: the shell's own desktop window on SDL's offscreen
+// driver (software renderer) at twice the phone's size, a window whose paint changes a
+// band of 240x40 (as the main screen's frequency does), or all of its client area, or
+// nothing. Only the frame is timed, not the window's paint before it.
+int g_frame = 0;
+bool g_wholeClient = false;
+
 LRESULT CALLBACK paintProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
         RECT rc;
         GetClientRect(h, &rc);
-        FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        const COLORREF colour = g_frame % 2 ? RGB(200, 60, 40) : RGB(40, 60, 200);
+        HBRUSH band = CreateSolidBrush(colour);
+        if (g_wholeClient) {
+            FillRect(dc, &rc, band);
+        } else {
+            FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+            RECT r{0, 100, rc.right, 140};
+            FillRect(dc, &r, band);
+        }
+        DeleteObject(band);
         EndPaint(h, &ps);
         return 0;
     }
     return DefWindowProcW(h, msg, w, l);
 }
 
-void BM_ComposeAndPresentHeadless(benchmark::State& state) {
-    SHInitExtraControls();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = paintProc;
-    wc.lpszClassName = L"BenchScreen";
-    RegisterClassW(&wc);
-    HWND h = CreateWindowExW(0, L"BenchScreen", L"FM Radio", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-    UpdateWindow(h);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+struct PresentRig {
+    HWND window = nullptr;
+    tessaro::shell::DesktopWindow desk;
+    tessaro::shell::ScreenPresenter presenter;
+    bool open = false;
+
+    PresentRig() {
+        SHInitExtraControls();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = paintProc;
+        wc.lpszClassName = L"BenchScreen";
+        RegisterClassW(&wc);
+        window = CreateWindowExW(0, L"BenchScreen", L"FM Radio", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        UpdateWindow(window);
+        Uint32 wake = 0;
+        open = tessaro::shell::openDesktopWindow(desk, wake);
+        if (!open) return;
+        SDL_SetWindowSize(desk.win, 480, 800);
+        presenter.present(desk, true);
+    }
+    ~PresentRig() {
+        presenter.release();
+        if (open) {
+            SDL_DestroyTexture(desk.tex);
+            SDL_DestroyRenderer(desk.ren);
+            SDL_DestroyWindow(desk.win);
+        }
+        DestroyWindow(window);
+    }
+    // The window paints its next frame (untimed); then one frame is presented.
+    void frame(benchmark::State& state, bool paint) {
+        if (paint) {
+            ++g_frame;
+            InvalidateRect(window, nullptr, FALSE);
+            UpdateWindow(window);
+        }
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(presenter.present(desk, false));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+};
+
+void presentFrames(benchmark::State& state, bool paint, bool wholeClient) {
+    g_wholeClient = wholeClient;
+    PresentRig rig;
+    if (!rig.open) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    SDL_Window* win = SDL_CreateWindow("bench", 0, 0, 480, 800, 0);
-    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 240, 400);
-    for (auto _ : state) {
-        tessaro::window::Surface s = tessaro::shell::compose();
-        SDL_UpdateTexture(tex, nullptr, s.data(), s.width() * 4);
-        SDL_RenderClear(ren);
-        SDL_RenderCopy(ren, tex, nullptr, nullptr);
-        SDL_RenderPresent(ren);
-    }
-    SDL_DestroyTexture(tex);
-    SDL_DestroyRenderer(ren);
-    SDL_DestroyWindow(win);
-    DestroyWindow(h);
+    for (auto _ : state) rig.frame(state, paint);
 }
-BENCHMARK(BM_ComposeAndPresentHeadless)->UseRealTime();
+
+void BM_ComposeAndPresentBandChanged(benchmark::State& state) { presentFrames(state, true, false); }
+BENCHMARK(BM_ComposeAndPresentBandChanged)->UseManualTime();
+
+void BM_ComposeAndPresentClientChanged(benchmark::State& state) { presentFrames(state, true, true); }
+BENCHMARK(BM_ComposeAndPresentClientChanged)->UseManualTime();
+
+void BM_ComposeAndPresentNothingChanged(benchmark::State& state) { presentFrames(state, false, false); }
+BENCHMARK(BM_ComposeAndPresentNothingChanged)->UseManualTime();
+
+// A memcpy of the whole screen (240x400), the yardstick of the frames above.
+void BM_FrameMemcpy(benchmark::State& state) {
+    const std::size_t n = 240 * 400;
+    std::vector<std::uint32_t> a(n, 0x202020u), b(n);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), n * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameMemcpy)->UseRealTime();
 
 void BM_ComposeOnly(benchmark::State& state) {
     SHInitExtraControls();
@@ -212,10 +275,11 @@ BENCHMARK(BM_ComposeOnly)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The shell draws here without its own display thread; SDL is opened by the benchmark.
+    // The shell draws here without its own display thread; the benchmark opens its window.
     setenv("TESSARO_DISPLAY", "none", 1);
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!std::getenv("SDL_RENDER_DRIVER")) setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("TESSARO_SCALE", "2", 1);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     startRadioStandIn();  // before any thread of this process exists
     benchmark::Initialize(&argc, argv);

@@ -139,11 +139,10 @@ void drawBox(Surface& s, HDC dc, const MessageBoxData& box, int pressed) {
     }
 }
 
-void drawTopBar(Surface& s, HDC dc, const ScreenView& v, bool okDown) {
+void drawTopBar(Surface& s, HDC dc, const ScreenView& v, const std::wstring& clock, bool okDown) {
     int w = screenWidth();
     gradient(s, RECT{0, 0, w, kBarHeight}, kTopBarFrom, kTopBarTo);
     int right = w - 4;
-    std::wstring clock = clockText();
     int cw = textWidth(clock, true);
     text(dc, clock, RECT{right - cw, 0, right, kBarHeight}, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, kWhite, true);
     right -= cw + 8;
@@ -235,50 +234,73 @@ std::wstring clockText() {
     return buf;
 }
 
-Surface compose() {
-    int w = screenWidth(), h = screenHeight();
-    Surface s(w, h, 0);
-    ScreenView v = currentView();
-    RECT area = clientArea();
-    {
-        std::lock_guard g(lock());
-        // Windows under the one shown show around it when it is smaller than the area.
-        std::vector<WindowPtr> stack;
-        bool reached = false;
-        for (HWND hw : zOrder()) {
-            WindowPtr win = find(hw);
-            if (!win || win->parent || !win->visible || win->destroying || win->kind == WindowKind::MenuBar || win->messageBox)
-                continue;
-            if (win->handle == v.base) reached = true;
-            if (reached) stack.push_back(win);
-        }
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-            const Window& win = **it;
-            RECT src{0, 0, win.front.width(), win.front.height()};
-            Surface clip(area.right - area.left, area.bottom - area.top);
-            // Drawn through the client area only: the bars belong to the shell.
-            clip.copyFrom(s, area, 0, 0);
-            clip.copyFrom(win.front, src, win.rect.left - area.left, win.rect.top - area.top);
-            s.copyFrom(clip, RECT{0, 0, clip.width(), clip.height()}, area.left, area.top);
-        }
+ScreenParts screenParts() {
+    ScreenParts p;
+    p.view = currentView();
+    p.pressed = pressState();
+    p.popup = popupView();
+    // A pop-up belongs to the window it opened over; another window coming up closes it.
+    if (p.popup.open && p.popup.owner != p.view.top) {
+        closePopup();
+        p.popup.open = false;
     }
-    HBITMAP bm = tessaro::gdi::createBitmapOver(s.data(), w, h, w);
+    p.clock = clockText();
+    return p;
+}
+
+std::vector<WindowPtr> clientStackLocked(HWND base) {
+    // Windows under the one shown show around it when it is smaller than the area.
+    std::vector<WindowPtr> stack;
+    bool reached = false;
+    for (HWND hw : zOrder()) {
+        WindowPtr win = find(hw);
+        if (!win || win->parent || !win->visible || win->destroying || win->kind == WindowKind::MenuBar || win->messageBox)
+            continue;
+        if (win->handle == base) reached = true;
+        if (reached) stack.push_back(win);
+    }
+    std::reverse(stack.begin(), stack.end());
+    return stack;
+}
+
+RECT pictureRect(const Window& w) {
+    // The picture keeps its size until the window's own thread next paints after a move.
+    return RECT{w.rect.left, w.rect.top, w.rect.left + w.front.width(), w.rect.top + w.front.height()};
+}
+
+void drawClientLocked(Surface& s, const std::vector<WindowPtr>& stack, const RECT& r) {
+    // Drawn through the client area only: the bars belong to the shell.
+    RECT clip = rectIntersect(r, clientArea());
+    for (const WindowPtr& win : stack) {
+        RECT on = rectIntersect(clip, pictureRect(*win));
+        if (rectEmpty(on)) continue;
+        s.copyFrom(win->front, RECT{on.left - win->rect.left, on.top - win->rect.top, on.right - win->rect.left,
+                                    on.bottom - win->rect.top},
+                   on.left, on.top);
+    }
+}
+
+void drawShellParts(Surface& s, const ScreenParts& p) {
+    HBITMAP bm = tessaro::gdi::createBitmapOver(s.data(), s.width(), s.height(), s.width());
     HDC dc = bm ? tessaro::gdi::createSurfaceDC(bm) : nullptr;
     if (bm) DeleteObject(bm);
-    if (!dc) return s;
+    if (!dc) return;
     SetBkMode(dc, TRANSPARENT);
-    PressState pressed = pressState();
-    if (v.box) drawBox(s, dc, *v.box, pressed.boxButton);
-    drawTopBar(s, dc, v, pressed.done);
-    drawSoftKeys(s, dc, v, pressed.softKey);
-    PopupView p = popupView();
-    // A pop-up belongs to the window it opened over; another window coming up closes it.
-    if (p.open && p.owner != v.top) {
-        closePopup();
-        p.open = false;
-    }
-    if (p.open) drawPopup(s, dc, p);
+    if (p.view.box) drawBox(s, dc, *p.view.box, p.pressed.boxButton);
+    drawTopBar(s, dc, p.view, p.clock, p.pressed.done);
+    drawSoftKeys(s, dc, p.view, p.pressed.softKey);
+    if (p.popup.open) drawPopup(s, dc, p.popup);
     DeleteDC(dc);
+}
+
+Surface compose() {
+    Surface s(screenWidth(), screenHeight(), 0);
+    ScreenParts p = screenParts();
+    {
+        std::lock_guard g(lock());
+        drawClientLocked(s, clientStackLocked(p.view.base), clientArea());
+    }
+    drawShellParts(s, p);
     return s;
 }
 

@@ -106,22 +106,6 @@ void DesktopWindow::followMainWindow() {
     }
 }
 
-void DesktopWindow::present(const Surface& s) {
-    int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(ren, &ow, &oh) != 0) SDL_GetWindowSize(win, &ow, &oh);
-    Letterbox lb = letterbox(ow, oh, w, h);
-    SDL_UpdateTexture(tex, nullptr, s.data(), w * 4);
-    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-    SDL_RenderClear(ren);
-    if (lb.picture.w > 0) {
-        // Whole-number scales stay sharp; between them, smoothing keeps the text even.
-        SDL_SetTextureScaleMode(tex, lb.integral ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        SDL_Rect dst{lb.picture.x, lb.picture.y, lb.picture.w, lb.picture.h};
-        SDL_RenderCopy(ren, tex, nullptr, &dst);
-    }
-    SDL_RenderPresent(ren);
-}
-
 bool openDesktopWindow(DesktopWindow& d, Uint32& wakeEvent) {
     // The video start adds to SDL's hint list, which the tuner's sound thread may be
     // reading while it opens the audio output.
@@ -137,7 +121,7 @@ bool openDesktopWindow(DesktopWindow& d, Uint32& wakeEvent) {
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     d.ren = d.win ? SDL_CreateRenderer(d.win, -1, 0) : nullptr;
     if (!d.ren && d.win) d.ren = SDL_CreateRenderer(d.win, -1, SDL_RENDERER_SOFTWARE);
-    d.tex = d.ren ? SDL_CreateTexture(d.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.w, d.h) : nullptr;
+    d.tex = d.ren ? SDL_CreateTexture(d.ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, d.w, d.h) : nullptr;
     if (!d.tex) {
         std::fprintf(stderr, "tessaro: cannot open the phone's window (%s)\n", SDL_GetError());
         if (d.ren) SDL_DestroyRenderer(d.ren);

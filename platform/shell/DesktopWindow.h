@@ -16,7 +16,7 @@ namespace tessaro::shell {
 struct DesktopWindow {
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // the screen at its own size, 0x00RRGGBB as the surfaces
     int w = 0, h = 0;            // the phone's screen as last shown
     Box asked;                   // the size the program last set (its own resize, not a person's)
     std::wstring title;
@@ -32,7 +32,6 @@ struct DesktopWindow {
     void refitForFrame();
     // The desktop's title and icon follow the program's main window.
     void followMainWindow();
-    void present(const tessaro::window::Surface& s);
 };
 
 // Starts SDL video and opens the window, hidden until placed; false (said on stderr)

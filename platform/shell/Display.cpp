@@ -14,6 +14,7 @@
 // on its own condition variable, which markDirty() signals.
 #include "platform/base/SdlSubsystemLock.h"
 #include "platform/shell/DesktopWindow.h"
+#include "platform/shell/ScreenPresenter.h"
 #include "platform/shell/ShellInput.h"
 #include "platform/shell/ShellState.h"
 #include "platform/shell/WindowFit.h"
@@ -97,6 +98,7 @@ void closeProgram() {
 
 void displayLoop() {
     DesktopWindow d;
+    ScreenPresenter presenter;
     Uint32 wakeEvent = 0;
     if (!openDesktopWindow(d, wakeEvent)) return;
     g_wakeEvent = wakeEvent;
@@ -201,21 +203,10 @@ void displayLoop() {
             continue;
         }
         shown = now;
+        const bool wholeWindow = repaint;
         repaint = false;
-        Surface s = compose();
-        if (s.width() != d.w || s.height() != d.h) {
-            // The phone turned: the same scale the other way round, kept on the display.
-            const double scale = d.fit().scale;
-            d.w = s.width();
-            d.h = s.height();
-            auto sdl = tessaro::base::lockSdlSubsystems();  // a new texture reads the hints too
-            SDL_DestroyTexture(d.tex);
-            d.tex = SDL_CreateTexture(d.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.w, d.h);
-            if (!d.tex) break;
-            d.fitToDesk(scale > 0 ? scale : 1.0);
-        }
         d.followMainWindow();
-        d.present(s);
+        if (presenter.present(d, wholeWindow) == ScreenPresenter::Result::Failed) break;
         SDL_Delay(8);  // at most about a hundred frames a second
     }
     g_running = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/shell/Shell.h"
+#include "platform/shell/ShellInput.h"
 #include "platform/window/Menu.h"
 #include "platform/window/Surface.h"
 #include "platform/window/WindowSystem.h"
@@ -103,6 +104,24 @@ InputResult answerBox(int id, std::string& why);
 // ---- Composing ----
 // The whole screen as shown, bars included.
 tessaro::window::Surface compose();
+// Its steps, shared with the composer that keeps the screen between frames
+// (ScreenComposer.h). What the shell draws itself, read once per frame (an open pop-up
+// whose window is no longer on top is closed here):
+struct ScreenParts {
+    ScreenView view;
+    PressState pressed;
+    PopupView popup;
+    std::wstring clock;
+};
+ScreenParts screenParts();
+// Under lock(): the windows drawn in the client area, bottom first: base and those under it.
+std::vector<tessaro::window::WindowPtr> clientStackLocked(HWND base);
+// Under lock(): where a top-level window's picture lies on the screen.
+RECT pictureRect(const tessaro::window::Window& w);
+// Under lock(): the stack's pictures into s, within r and the client area.
+void drawClientLocked(tessaro::window::Surface& s, const std::vector<tessaro::window::WindowPtr>& stack, const RECT& r);
+// The message box, the two bars and the pop-up, over what s holds.
+void drawShellParts(tessaro::window::Surface& s, const ScreenParts& parts);
 // Something changed: the display thread composes and presents again.
 void markDirty();
 std::uint64_t dirtyCount();
