@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +151,57 @@ void BM_PrivateMessageFromAnotherProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_PrivateMessageFromAnotherProgram)->UseRealTime();
 
+void BM_PostedMessageFromAnotherProgram(benchmark::State& state) {
+    HWND radio = FindWindowW(L"FM Radio", nullptr);
+    if (!radio || tessaro::window::isLocal(radio)) {
+        state.SkipWithError("no FM Radio window in another process");
+        return;
+    }
+    for (auto _ : state) {
+        if (!PostMessageW(radio, 0x8068, 0, 0)) state.SkipWithError("the post was refused");
+    }
+}
+BENCHMARK(BM_PostedMessageFromAnotherProgram)->UseRealTime();
+
+// The floor of the two above: a frame of a posted message's size written to another
+// process over a connected Unix socket and echoed back.
+int g_echoSocket = -1;
+pid_t g_echoChild = -1;
+
+void startEchoProcess() {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    g_echoChild = ::fork();
+    if (g_echoChild == 0) {
+        ::close(pair[0]);
+        char buf[256];
+        for (;;) {
+            const ssize_t got = ::read(pair[1], buf, sizeof buf);
+            if (got <= 0 || ::write(pair[1], buf, static_cast<std::size_t>(got)) != got) ::_exit(0);
+        }
+    }
+    ::close(pair[1]);
+    g_echoSocket = pair[0];
+}
+
+void BM_UnixSocketEchoRoundTrip(benchmark::State& state) {
+    char frame[12 + 32] = {1, 2, 3};
+    char back[sizeof frame];
+    for (auto _ : state) {
+        if (::write(g_echoSocket, frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) {
+            state.SkipWithError("the echo process is gone");
+            break;
+        }
+        std::size_t have = 0;
+        while (have < sizeof back) {
+            const ssize_t got = ::read(g_echoSocket, back + have, sizeof back - have);
+            if (got <= 0) break;
+            have += static_cast<std::size_t>(got);
+        }
+    }
+}
+BENCHMARK(BM_UnixSocketEchoRoundTrip)->UseRealTime();
+
 void BM_FindAndSendLikeTheConsole(benchmark::State& state) {
     for (auto _ : state) {
         HWND radio = FindWindowW(L"FM Radio", nullptr);
@@ -218,9 +270,14 @@ int main(int argc, char** argv) {
     if (!std::getenv("SDL_RENDER_DRIVER")) setenv("SDL_RENDER_DRIVER", "software", 1);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     startRadioStandIn();  // before any thread of this process exists
+    startEchoProcess();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_echoChild > 0) {
+        ::close(g_echoSocket);
+        ::waitpid(g_echoChild, nullptr, 0);
+    }
     if (g_child > 0) {
         ::kill(g_child, SIGKILL);
         ::waitpid(g_child, nullptr, 0);
