@@ -302,6 +302,30 @@ DWORD Tuner::seek(bool upwards) {
     }
     // At most one full turn of the band, ending back on the start channel.
     const DWORD channels = (startBand.maxFrequency - startBand.minFrequency) / startBand.spacing + 2;
+    // Steps that take no time on an air that answers at once: the whole turn is one hold of
+    // the registers, as it would be one instant for any other process, instead of a lock
+    // taken and given back twice on every channel.
+    if (air->seekStepMs == 0 && !backend->live()) {
+        SharedTuner::Lock lock(*shared_);
+        TunerRegisters& regs = lock.regs();
+        if (!ours(regs)) {
+            endSeek(regs, id);
+            return 0;
+        }
+        const Band& band = bandForCode(regs.band);
+        for (DWORD step = 0; step < channels; ++step) {
+            regs.frequency = nextChannel(band, regs.frequency, upwards);
+            const bool found = backend->signalAt(regs.frequency) > air->threshold;
+            if (found || regs.frequency == start) {
+                regs.seeking = 0;
+                publishName(regs, false);
+                return found ? 1 : 0;
+            }
+        }
+        regs.seeking = 0;
+        publishName(regs, false);
+        return 0;
+    }
     for (DWORD step = 0; step < channels; ++step) {
         // Wait out the step in slices, looking at the shared registers after each, so a
         // CANCEL from another process ends the seek within a slice.
