@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cerrno>
 #include <cwchar>
@@ -177,18 +178,38 @@ void noteRefused(const MessageFrame& f, pid_t from, const wchar_t* why) {
 
 // A message another program sent: answered with the procedure's result if that comes
 // within the sender's bound, else as arrived (it stays queued, or its box stays up, and
-// its result is dropped). False when the sender has gone meanwhile: no reply.
-bool serveSend(int fd, HWND h, const MessageFrame& f, std::string& reply) {
+// its result is dropped). False when the sender has gone meanwhile: no reply. The thread
+// that ran the procedure writes the answer itself when it is first to it (*replied), so
+// the sender does not wait for this thread to wake as well; whoever claims `owner` first
+// answers, and this thread touches the connection again only once that answer is out.
+bool serveSend(int fd, HWND h, const MessageFrame& f, std::string& reply, bool* replied) {
+    enum Owner { kOpen = 0, kProcedure = 1, kThis = 2, kWritten = 3 };
     struct Wake {
         int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        int connection = -1;
+        std::mutex mutex;
+        std::shared_ptr<SentMessage> sent;
+        std::atomic<int> owner{kOpen};
         ~Wake() {
             if (fd >= 0) ::close(fd);
         }
     };
     auto wake = std::make_shared<Wake>();
+    wake->connection = fd;
     std::shared_ptr<SentMessage> sm;
     if (wake->fd >= 0)
         sm = queueFromOtherProgram(h, f.message, f.wParam, static_cast<LPARAM>(f.lParam), [wake] {
+            std::shared_ptr<SentMessage> done;
+            {
+                std::lock_guard g(wake->mutex);
+                done = wake->sent;
+            }
+            int expected = kOpen;
+            if (done && done->done && wake->owner.compare_exchange_strong(expected, kProcedure)) {
+                writeFrame(wake->connection, static_cast<std::uint16_t>(kSend | kReplyBit),
+                           pack(static_cast<std::int64_t>(done->result)) + pack(static_cast<std::uint32_t>(kOk)));
+                wake->owner = kWritten;
+            }
             const std::uint64_t one = 1;
             [[maybe_unused]] ssize_t r = ::write(wake->fd, &one, sizeof one);
         });
@@ -196,6 +217,16 @@ bool serveSend(int fd, HWND h, const MessageFrame& f, std::string& reply) {
         reply = pack(std::int64_t{0}) + pack(static_cast<std::uint32_t>(kRefused));
         return true;
     }
+    {
+        std::lock_guard g(wake->mutex);
+        wake->sent = sm;
+    }
+    // The procedure's thread has the connection: its answer is out once it says so.
+    const auto answeredThere = [&] {
+        while (wake->owner.load() == kProcedure) std::this_thread::yield();
+        *replied = true;
+        return true;
+    };
     const std::uint32_t bound = f.waitMs == 0 ? kDefaultSendMs : std::min(f.waitMs, kLongestSendMs);
     const auto deadline = Clock::now() + std::chrono::milliseconds(bound);
     while (!sm->done && !sm->waitsOnPerson) {
@@ -205,13 +236,20 @@ bool serveSend(int fd, HWND h, const MessageFrame& f, std::string& reply) {
         const int r = ::poll(p, 2, static_cast<int>(left));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) break;
+        if (wake->owner.load() != kOpen) return answeredThere();
         // The sender hung up (or said more than its one frame): nobody is left to answer.
-        if (p[0].revents) return false;
+        if (p[0].revents) {
+            int expected = kOpen;
+            if (!wake->owner.compare_exchange_strong(expected, kThis)) return answeredThere();
+            return false;
+        }
         if (p[1].revents) {
             std::uint64_t count = 0;
             [[maybe_unused]] ssize_t got = ::read(wake->fd, &count, sizeof count);
         }
     }
+    int expected = kOpen;
+    if (!wake->owner.compare_exchange_strong(expected, kThis)) return answeredThere();
     if (sm->done) reply = pack(static_cast<std::int64_t>(sm->result)) + pack(static_cast<std::uint32_t>(kOk));
     else reply = pack(std::int64_t{0}) + pack(static_cast<std::uint32_t>(kDelivered));
     return true;
@@ -224,7 +262,8 @@ bool isPublished(HWND h) {
 }
 
 // One request of a peer; false drops the connection without a reply.
-bool serve(int fd, pid_t from, std::uint16_t kind, const std::string& payload, std::string& reply) {
+// *replied: the answer has already gone out (a sent message answered where it ran).
+bool serve(int fd, pid_t from, std::uint16_t kind, const std::string& payload, std::string& reply, bool* replied) {
     switch (kind) {
     case kPing: {
         if (!payload.empty()) return false;
@@ -241,7 +280,7 @@ bool serve(int fd, pid_t from, std::uint16_t kind, const std::string& payload, s
             noteRefused(f, from, L"the window does not take it from other programs");
             allowed = false;
         }
-        if (kind == kSend && allowed) return serveSend(fd, h, f, reply);
+        if (kind == kSend && allowed) return serveSend(fd, h, f, reply, replied);
         if (kind == kPost) {
             std::uint32_t status = allowed && PostMessageW(h, f.message, f.wParam, static_cast<LPARAM>(f.lParam)) ? kOk : kRefused;
             reply = pack(status);
@@ -318,9 +357,9 @@ void serveConnection(int fd) {
         while ((first || awaitNextFrame(fd)) && readFrame(fd, kMaxRequest, kFrameDeadlineMs, kind, payload)) {
             first = false;
             reply.clear();
-            if (!serve(fd, from, kind, payload, reply) ||
-                !writeFrame(fd, static_cast<std::uint16_t>(kind | kReplyBit), reply))
-                break;
+            bool replied = false;
+            if (!serve(fd, from, kind, payload, reply, &replied)) break;
+            if (!replied && !writeFrame(fd, static_cast<std::uint16_t>(kind | kReplyBit), reply)) break;
         }
     }
     ::close(fd);
@@ -372,13 +411,21 @@ void ensurePeerListener() {
         std::thread([fd] {
             bool stuck = false;
             for (;;) {
+                bool full;
+                {
+                    std::lock_guard g(slots().mutex);
+                    full = slots().used >= kMaxConnections;
+                }
+                if (full && !stuck && shedSignal() >= 0) {
+                    // Only a peer waiting to be let in makes the idle connections give way.
+                    pollfd waiting{fd, POLLIN, 0};
+                    if (::poll(&waiting, 1, kIdleCutMs) != 1) continue;
+                    const std::uint64_t one = 1;
+                    [[maybe_unused]] ssize_t r = ::write(shedSignal(), &one, sizeof one);
+                }
                 bool free;
                 {
                     std::unique_lock g(slots().mutex);
-                    if (slots().used >= kMaxConnections && shedSignal() >= 0) {
-                        const std::uint64_t one = 1;
-                        [[maybe_unused]] ssize_t r = ::write(shedSignal(), &one, sizeof one);
-                    }
                     free = slots().freed.wait_for(g, stuck ? std::chrono::milliseconds(0) : kLongestHold,
                                                   [] { return slots().used < kMaxConnections; });
                     if (free) ++slots().used;

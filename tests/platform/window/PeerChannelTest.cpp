@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <linux/securebits.h>
 #include <poll.h>
@@ -168,6 +170,57 @@ TEST(PeerChannel, ABusyProgramIsAnsweredLateNotTurnedAway) {
     std::uint32_t pid = 0;
     EXPECT_TRUE(ping && peer::unpack(*ping, pid) && pid == me());
     for (int fd : idle) ::close(fd);
+}
+
+// Sends one ping on an open connection and reports whether it was answered.
+bool pingOn(int fd) {
+    const std::string bytes = frame(peer::kPing, "", 0);
+    if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return false;
+    char reply[sizeof(peer::Header) + 4];
+    std::size_t have = 0;
+    pollfd p{fd, POLLIN, 0};
+    while (have < sizeof reply && ::poll(&p, 1, 5000) == 1) {
+        const ssize_t got = ::recv(fd, reply + have, sizeof reply - have, 0);
+        if (got <= 0) return false;
+        have += static_cast<std::size_t>(got);
+    }
+    return have == sizeof reply;
+}
+
+TEST(PeerChannel, AnAnsweredConnectionServesTheNextFramesAndGivesWayWhenSlotsRunOut) {
+    Fixture f;
+    f.window(L"kept");
+    // This program's own client keeps the connection it was answered on.
+    ASSERT_NE(statusOf(peerRequest(me(), peer::kPing, {})), 99u);
+    // A peer asks again and again on one connection.
+    std::vector<int> answered;
+    for (int i = 0; i < 15; ++i) {
+        answered.push_back(connectTo(ownSocket()));
+        ASSERT_GE(answered.back(), 0);
+        ASSERT_TRUE(pingOn(answered.back()));
+        ASSERT_TRUE(pingOn(answered.back()));
+    }
+    // Every slot is held by an answered connection: the next peer is let in at once, the
+    // waiting ones giving way (long before their idle cut of a second)...
+    const int late = connectTo(ownSocket());
+    ASSERT_GE(late, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pingOn(late));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    // ...and this program's kept connection, cut among them, is not taken for an answer:
+    // the request goes out again on a new one.
+    auto ping = peerRequest(me(), peer::kPing, {}, 400);
+    std::uint32_t pid = 0;
+    EXPECT_TRUE(ping && peer::unpack(*ping, pid) && pid == me());
+    int cut = 0;
+    for (int fd : answered) {
+        pollfd p{fd, POLLIN, 0};
+        char b;
+        cut += ::poll(&p, 1, 2000) == 1 && ::recv(fd, &b, 1, 0) == 0;
+        ::close(fd);
+    }
+    EXPECT_EQ(cut, 15);
+    ::close(late);
 }
 
 TEST(PeerChannel, APeerOfAnotherUserIsTurnedAway) {
