@@ -214,13 +214,32 @@ HANDLE scanWorkers(const std::string& stations) {
     return hDone;
 }
 
+// The tuner's seeks in its trace since it was last emptied.
+int seeksInTrace() {
+    std::ifstream in(tessaro::device::folder() / "FMR1.trace");
+    std::string line;
+    int seeks = 0;
+    while (std::getline(in, line)) seeks += line.find(" SEEK ") != std::string::npos;
+    return seeks;
+}
+
+// Scans one after another; the counters give the seeks of one scan and the time of one
+// seek, so scans that take different numbers of steps compare step for step.
 void runScans(benchmark::State& state, HANDLE hDone) {
+    std::ofstream(tessaro::device::folder() / "FMR1.trace", std::ios::trunc).close();
+    const auto t0 = Clock::now();
     for (auto _ : state) {
         g_ChannelManager.ClearChannelList();
         SetEvent(g_hSelfTuneStartEvent);
         if (WaitForSingleObject(hDone, 30000) != WAIT_OBJECT_0) state.SkipWithError("the scan did not end");
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const int seeks = seeksInTrace();
     state.counters["channels"] = static_cast<double>(g_ChannelManager.GetAllChannelCnt());
+    if (seeks > 0 && state.iterations() > 0) {
+        state.counters["seeks"] = static_cast<double>(seeks) / static_cast<double>(state.iterations());
+        state.counters["ms_per_seek"] = seconds * 1e3 / seeks;
+    }
 }
 
 // A scan of the whole Europe band with a station on every megahertz.

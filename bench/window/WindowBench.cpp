@@ -224,7 +224,7 @@ bool echoOnce() {
 
 // A posted and a sent message from another program, each against the echo floor taken
 // right beside it, in turn, so a load on the machine weighs on both alike. The counters
-// are the three medians and the two multiples of the floor.
+// are the three medians (in microseconds) and the two multiples of the floor.
 void BM_MessagesAgainstSocketFloor(benchmark::State& state) {
     HWND radio = FindWindowW(L"FM Radio", nullptr);
     if (!radio || tessaro::window::isLocal(radio) || g_echoSocket < 0) {
@@ -255,9 +255,9 @@ void BM_MessagesAgainstSocketFloor(benchmark::State& state) {
         return v[v.size() / 2];
     };
     const double e = median(echo), p = median(post), s = median(send);
-    state.counters["echo_s"] = e;
-    state.counters["post_s"] = p;
-    state.counters["send_s"] = s;
+    state.counters["echo_us"] = e * 1e6;
+    state.counters["post_us"] = p * 1e6;
+    state.counters["send_us"] = s * 1e6;
     state.counters["post_x_echo"] = e > 0 ? p / e : 0;
     state.counters["send_x_echo"] = e > 0 ? s / e : 0;
 }
@@ -321,8 +321,8 @@ void BM_ConsoleCommandAgainstMinimalClient(benchmark::State& state) {
         return v[v.size() / 2];
     };
     const double c = median(client), k = median(console);
-    state.counters["client_s"] = c;
-    state.counters["console_s"] = k;
+    state.counters["client_ms"] = c * 1e3;
+    state.counters["console_ms"] = k * 1e3;
     state.counters["console_x_client"] = c > 0 ? k / c : 0;
 }
 BENCHMARK(BM_ConsoleCommandAgainstMinimalClient)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(40);
