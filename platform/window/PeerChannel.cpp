@@ -217,6 +217,15 @@ bool serveSend(int fd, HWND h, const MessageFrame& f, std::string& reply, bool* 
         reply = pack(std::int64_t{0}) + pack(static_cast<std::uint32_t>(kRefused));
         return true;
     }
+    // The message holds its wake-up, which holds the message only while this thread may
+    // still answer: the two are freed together once the message is done with.
+    struct Forget {
+        std::shared_ptr<Wake> wake;
+        ~Forget() {
+            std::lock_guard g(wake->mutex);
+            wake->sent.reset();
+        }
+    } forget{wake};
     {
         std::lock_guard g(wake->mutex);
         wake->sent = sm;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -346,6 +347,33 @@ TEST(PeerChannel, ASentMessageHoldsAConnectionNoLongerThanItsSenderWaits) {
         if (handled < 24 + 16) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(handled, 24 + 16);
+}
+
+TEST(PeerChannel, SentMessagesLeaveNothingOpenOnceHandled) {
+    // Answered late or at once, a sent message's wake-up and connection are given back.
+    Fixture f;
+    HWND h = f.window(L"counted");
+    pump();
+    clear();
+    const auto openFiles = [] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    const int before = openFiles();
+    for (int i = 0; i < 200; ++i) {
+        auto reply = peerRequest(me(), peer::kSend, peer::pack(messageTo(h, WM_APP + 9, 1)), 2000);
+        ASSERT_EQ(statusOf(reply, 8), peer::kDelivered);
+    }
+    int handled = 0;
+    for (int i = 0; i < 500 && handled < 200; ++i) {
+        pump();
+        for (auto& s : take()) handled += s.msg == WM_APP + 9;
+        if (handled < 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(handled, 200);
+    // The connection this program keeps for its next request, and its other end.
+    EXPECT_LE(openFiles(), before + 2);
 }
 
 TEST(PeerChannel, ASenderIsNotHeldByABoxItsMessageOpened) {
