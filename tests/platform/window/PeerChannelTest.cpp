@@ -372,8 +372,14 @@ TEST(PeerChannel, SentMessagesLeaveNothingOpenOnceHandled) {
         if (handled < 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(handled, 200);
-    // The connection this program keeps for its next request, and its other end.
-    EXPECT_LE(openFiles(), before + 2);
+    // At most the connection this program keeps for its next request and its other end;
+    // idle connections of earlier requests end within their idle cut.
+    int now = openFiles();
+    for (int i = 0; i < 300 && now > before + 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        now = openFiles();
+    }
+    EXPECT_LE(now, before + 2);
 }
 
 TEST(PeerChannel, ASenderIsNotHeldByABoxItsMessageOpened) {
