@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -188,40 +189,73 @@ bool pingOn(int fd) {
     return have == sizeof reply;
 }
 
-TEST(PeerChannel, AnAnsweredConnectionServesTheNextFramesAndGivesWayWhenSlotsRunOut) {
+// Every slot is held by a peer that keeps asking on its one connection, well within the
+// idle cut (15 peers and this program's own client, which keeps the connection it was
+// answered on). None is cut while nobody else waits; a new peer is let in because the
+// connections waiting between two frames give way; the own client, whose kept connection
+// is cut among them, is never handed a wrong answer: it asks again on a new connection.
+TEST(PeerChannel, AnsweredConnectionsServeTheNextFramesAndGiveWayOnlyToAWaitingPeer) {
     Fixture f;
     f.window(L"kept");
-    // This program's own client keeps the connection it was answered on.
-    ASSERT_NE(statusOf(peerRequest(me(), peer::kPing, {})), 99u);
-    // A peer asks again and again on one connection.
-    std::vector<int> answered;
-    for (int i = 0; i < 15; ++i) {
-        answered.push_back(connectTo(ownSocket()));
-        ASSERT_GE(answered.back(), 0);
-        ASSERT_TRUE(pingOn(answered.back()));
-        ASSERT_TRUE(pingOn(answered.back()));
+    constexpr int kPeers = 15;
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrongAnswers{0};
+    std::vector<std::atomic<int>> answered(kPeers + 1);
+    std::vector<std::atomic<bool>> cut(kPeers);
+    struct Keepers {
+        std::atomic<bool>& stop;
+        std::vector<std::thread> threads;
+        ~Keepers() {
+            stop = true;
+            for (auto& t : threads) t.join();
+        }
+    } keepers{stop, {}};
+    for (int i = 0; i < kPeers; ++i) {
+        const int fd = connectTo(ownSocket());
+        ASSERT_GE(fd, 0);
+        keepers.threads.emplace_back([&, i, fd] {
+            while (!stop) {
+                if (!pingOn(fd)) {
+                    cut[i] = true;
+                    break;
+                }
+                ++answered[i];
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            ::close(fd);
+        });
     }
-    // Every slot is held by an answered connection: the next peer is let in at once, the
-    // waiting ones giving way (long before their idle cut of a second)...
+    keepers.threads.emplace_back([&] {
+        while (!stop) {
+            auto ping = peerRequest(me(), peer::kPing, {}, 5000);
+            std::uint32_t pid = 0;
+            if (ping && peer::unpack(*ping, pid) && pid == me()) ++answered[kPeers];
+            else ++wrongAnswers;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // Each asker is answered three more times on its connection (bounded, generously).
+    const auto eachAnsweredThreeMore = [&](int from, int to) {
+        std::vector<int> base;
+        for (int i = from; i < to; ++i) base.push_back(answered[i]);
+        for (int round = 0; round < 2000; ++round) {
+            bool all = true;
+            for (int i = from; i < to; ++i) all = all && answered[i] >= base[i - from] + 3;
+            if (all) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(eachAnsweredThreeMore(0, kPeers + 1));
+    for (int i = 0; i < kPeers; ++i) EXPECT_FALSE(cut[i]) << "peer " << i << " cut with nobody waiting";
+
     const int late = connectTo(ownSocket());
     ASSERT_GE(late, 0);
-    const auto t0 = std::chrono::steady_clock::now();
+    // The askers never go idle: only connections giving way can let it in (pingOn waits 5 s).
     EXPECT_TRUE(pingOn(late));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
-    // ...and this program's kept connection, cut among them, is not taken for an answer:
-    // the request goes out again on a new one.
-    auto ping = peerRequest(me(), peer::kPing, {}, 400);
-    std::uint32_t pid = 0;
-    EXPECT_TRUE(ping && peer::unpack(*ping, pid) && pid == me());
-    int cut = 0;
-    for (int fd : answered) {
-        pollfd p{fd, POLLIN, 0};
-        char b;
-        cut += ::poll(&p, 1, 2000) == 1 && ::recv(fd, &b, 1, 0) == 0;
-        ::close(fd);
-    }
-    EXPECT_EQ(cut, 15);
     ::close(late);
+    EXPECT_TRUE(eachAnsweredThreeMore(kPeers, kPeers + 1));
+    EXPECT_EQ(wrongAnswers, 0);
 }
 
 TEST(PeerChannel, APeerOfAnotherUserIsTurnedAway) {
