@@ -4,7 +4,7 @@
 # (dpkg-shlibdeps).
 include(GNUInstallDirs)
 
-foreach(program IN ITEMS tessaro tessarodiag tessaro-phone tessaro-mpris)
+foreach(program IN ITEMS tessaro tessarodiag tessaro-phone tessaro-phone-all tessaro-mpris)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()

@@ -11,6 +11,7 @@
 #include "platform/phone/NewPhone.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
+#include "radio/DeviceHandles.h"
 #include "radio/TessaroDrvInterface.h"
 #include "settings/TessaroSettings.h"
 
@@ -189,35 +190,75 @@ void BM_SeekUpMessageToFrequencyStored(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekUpMessageToFrequencyStored)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// A scan of the whole Europe band of the default air with zero-time seek steps, the two
-// workers running in this process.
-void BM_WholeBandScan(benchmark::State& state) {
-    // The workers are started once; repetitions reuse them.
-    static HANDLE hDone = [] {
-        auto folder = benchDevice("radio-scan");
+// The scan workers of this process, started once on the air `stations` describes (one
+// line per station); later calls put a new air on and reopen the tuner so it reads it.
+// Seeks take no time. Returns the event a finished scan signals.
+HANDLE scanWorkers(const std::string& stations) {
+    static const std::filesystem::path folder = benchDevice("radio-scan");
+    static HANDLE hDone = nullptr;
+    std::ofstream(folder / "air.conf") << "seek-step-ms 0\n" << stations;
+    if (!hDone) {
         tessaro::device::ensureNewPhone();
-        {
-            // A station on every megahertz of the band, seeks that take no time.
-            std::ofstream air(folder / "air.conf");
-            air << "seek-step-ms 0\n";
-            for (int mhz = 88; mhz <= 107; ++mhz) air << "station " << mhz << ".10 60 tone:440\n";
-        }
         g_TessaroSettings.SetSystemVolume();
         g_TessaroSettings.GetInitSettings();
         g_FreqTrackbar.SetRange(static_cast<LONG>(g_TessaroSettings.GetMinFrequency()),
                                 static_cast<LONG>(g_TessaroSettings.GetMaxFrequency()), 10);
         g_TessaroDrvInterface.TurnOn(1);
         StartWorkers(nullptr);
-        return CreateEventW(nullptr, FALSE, FALSE, L"ScanDoneEvent");
-    }();
+        hDone = CreateEventW(nullptr, FALSE, FALSE, L"ScanDoneEvent");
+    } else {
+        // The workers are idle between scans: the next command opens the device anew.
+        tessaro::radio::dropCommandHandle(tessaro::radio::commandHandle());
+        g_TessaroDrvInterface.TurnOn(1);
+    }
+    return hDone;
+}
+
+// The tuner's seeks in its trace since it was last emptied.
+int seeksInTrace() {
+    std::ifstream in(tessaro::device::folder() / "FMR1.trace");
+    std::string line;
+    int seeks = 0;
+    while (std::getline(in, line)) seeks += line.find(" SEEK ") != std::string::npos;
+    return seeks;
+}
+
+// Scans one after another; the counters give the seeks of one scan and the time of one
+// seek, so scans that take different numbers of steps compare step for step.
+void runScans(benchmark::State& state, HANDLE hDone) {
+    std::ofstream(tessaro::device::folder() / "FMR1.trace", std::ios::trunc).close();
+    const auto t0 = Clock::now();
     for (auto _ : state) {
         g_ChannelManager.ClearChannelList();
         SetEvent(g_hSelfTuneStartEvent);
-        WaitForSingleObject(hDone, 30000);
+        if (WaitForSingleObject(hDone, 30000) != WAIT_OBJECT_0) state.SkipWithError("the scan did not end");
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const int seeks = seeksInTrace();
     state.counters["channels"] = static_cast<double>(g_ChannelManager.GetAllChannelCnt());
+    if (seeks > 0 && state.iterations() > 0) {
+        state.counters["seeks"] = static_cast<double>(seeks) / static_cast<double>(state.iterations());
+        state.counters["ms_per_seek"] = seconds * 1e3 / seeks;
+    }
+}
+
+// A scan of the whole Europe band with a station on every megahertz.
+void BM_WholeBandScan(benchmark::State& state) {
+    std::string air;
+    for (int mhz = 88; mhz <= 107; ++mhz) air += "station " + std::to_string(mhz) + ".10 60 tone:440\n";
+    runScans(state, scanWorkers(air));
 }
 BENCHMARK(BM_WholeBandScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A scan of an air with 0, 1 or 2 stations: with one, every seek from it goes round the
+// band back to it; the scan should cost what the others cost.
+void BM_BandScanStations(benchmark::State& state) {
+    static const char* const kStations[] = {"95.00 60 tone:440 A\n", "101.00 60 tone:550 B\n"};
+    std::string air;
+    for (int i = 0; i < state.range(0); ++i) air += std::string("station ") + kStations[i];
+    runScans(state, scanWorkers(air));
+}
+BENCHMARK(BM_BandScanStations)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -21,9 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -155,6 +161,111 @@ void BM_PrivateMessageFromAnotherProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_PrivateMessageFromAnotherProgram)->UseRealTime();
 
+void BM_PostedMessageFromAnotherProgram(benchmark::State& state) {
+    HWND radio = FindWindowW(L"FM Radio", nullptr);
+    if (!radio || tessaro::window::isLocal(radio)) {
+        state.SkipWithError("no FM Radio window in another process");
+        return;
+    }
+    for (auto _ : state) {
+        if (!PostMessageW(radio, 0x8068, 0, 0)) state.SkipWithError("the post was refused");
+    }
+}
+BENCHMARK(BM_PostedMessageFromAnotherProgram)->UseRealTime();
+
+// The floor of the two above: a frame of a posted message's size written to another
+// process over a connected Unix socket and echoed back.
+int g_echoSocket = -1;
+pid_t g_echoChild = -1;
+
+void startEchoProcess() {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    g_echoChild = ::fork();
+    if (g_echoChild == 0) {
+        ::close(pair[0]);
+        char buf[256];
+        for (;;) {
+            const ssize_t got = ::read(pair[1], buf, sizeof buf);
+            if (got <= 0 || ::write(pair[1], buf, static_cast<std::size_t>(got)) != got) ::_exit(0);
+        }
+    }
+    ::close(pair[1]);
+    g_echoSocket = pair[0];
+}
+
+void BM_UnixSocketEchoRoundTrip(benchmark::State& state) {
+    char frame[12 + 32] = {1, 2, 3};
+    char back[sizeof frame];
+    for (auto _ : state) {
+        if (::write(g_echoSocket, frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) {
+            state.SkipWithError("the echo process is gone");
+            break;
+        }
+        std::size_t have = 0;
+        while (have < sizeof back) {
+            const ssize_t got = ::read(g_echoSocket, back + have, sizeof back - have);
+            if (got <= 0) break;
+            have += static_cast<std::size_t>(got);
+        }
+    }
+}
+BENCHMARK(BM_UnixSocketEchoRoundTrip)->UseRealTime();
+
+bool echoOnce() {
+    char frame[12 + 32] = {1, 2, 3};
+    char back[sizeof frame];
+    if (::write(g_echoSocket, frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) return false;
+    std::size_t have = 0;
+    while (have < sizeof back) {
+        const ssize_t got = ::read(g_echoSocket, back + have, sizeof back - have);
+        if (got <= 0) return false;
+        have += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// A posted and a sent message from another program, each against the echo floor taken
+// right beside it, in turn, so a load on the machine weighs on both alike. The counters
+// are the three medians (in microseconds) and the two multiples of the floor.
+void BM_MessagesAgainstSocketFloor(benchmark::State& state) {
+    HWND radio = FindWindowW(L"FM Radio", nullptr);
+    if (!radio || tessaro::window::isLocal(radio) || g_echoSocket < 0) {
+        state.SkipWithError("no FM Radio window in another process, or no echo process");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> echo, post, send;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const bool echoed = echoOnce();
+        auto t1 = Clock::now();
+        const BOOL posted = PostMessageW(radio, 0x8068, 0, 0);
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(SendMessageW(radio, 0x8068, 0, 0));
+        auto t3 = Clock::now();
+        if (!echoed || !posted) {
+            state.SkipWithError("the echo or the post failed");
+            break;
+        }
+        echo.push_back(std::chrono::duration<double>(t1 - t0).count());
+        post.push_back(std::chrono::duration<double>(t2 - t1).count());
+        send.push_back(std::chrono::duration<double>(t3 - t2).count());
+    }
+    const auto median = [](std::vector<double>& v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double e = median(echo), p = median(post), s = median(send);
+    state.counters["echo_us"] = e * 1e6;
+    state.counters["post_us"] = p * 1e6;
+    state.counters["send_us"] = s * 1e6;
+    state.counters["post_x_echo"] = e > 0 ? p / e : 0;
+    state.counters["send_x_echo"] = e > 0 ? s / e : 0;
+}
+BENCHMARK(BM_MessagesAgainstSocketFloor)->UseRealTime();
+
 void BM_FindAndSendLikeTheConsole(benchmark::State& state) {
     for (auto _ : state) {
         HWND radio = FindWindowW(L"FM Radio", nullptr);
@@ -162,6 +273,62 @@ void BM_FindAndSendLikeTheConsole(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindAndSendLikeTheConsole)->UseRealTime();
+
+std::string binFolder() {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path.substr(0, path.rfind('/'));
+}
+
+// Runs a program with its output dropped and waits for it; false when it failed.
+bool runProgram(const std::string& path, std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const bool started = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    return started && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A whole console command that sends the radio a control message (`send seekup`), and
+// beside it, in turn, the floor: a minimal client process that connects to the same
+// program, asks one question and exits.
+void BM_ConsoleCommandAgainstMinimalClient(benchmark::State& state) {
+    const std::string bin = binFolder();
+    const std::string socketPath = (tessaro::window::runFolder() / (std::to_string(g_child) + ".sock")).string();
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> client, console;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool floorOk = runProgram(bin + "/bench_minimal_client", {socketPath});
+        const auto t1 = Clock::now();
+        const bool consoleOk = runProgram(bin + "/tessaro-phone", {"send", "seekup"});
+        const auto t2 = Clock::now();
+        if (!floorOk || !consoleOk) {
+            state.SkipWithError(floorOk ? "tessaro-phone send failed" : "the minimal client failed");
+            break;
+        }
+        client.push_back(std::chrono::duration<double>(t1 - t0).count());
+        console.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const auto median = [](std::vector<double>& v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double c = median(client), k = median(console);
+    state.counters["client_ms"] = c * 1e3;
+    state.counters["console_ms"] = k * 1e3;
+    state.counters["console_x_client"] = c > 0 ? k / c : 0;
+}
+BENCHMARK(BM_ConsoleCommandAgainstMinimalClient)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // The display thread's frame, headless: the shell's own desktop window on SDL's offscreen
 // driver (software renderer) at twice the phone's size, a window whose paint changes a
@@ -282,9 +449,14 @@ int main(int argc, char** argv) {
     setenv("TESSARO_SCALE", "2", 1);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     startRadioStandIn();  // before any thread of this process exists
+    startEchoProcess();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_echoChild > 0) {
+        ::close(g_echoSocket);
+        ::waitpid(g_echoChild, nullptr, 0);
+    }
     if (g_child > 0) {
         ::kill(g_child, SIGKILL);
         ::waitpid(g_child, nullptr, 0);

@@ -250,6 +250,18 @@ bool Tuner::stepOn(const std::function<bool(const TunerRegisters&)>& ours, std::
     return true;
 }
 
+DWORD Tuner::turnAtOnce(TunerRegisters& regs, const Air& air, Backend& backend, bool upwards, DWORD start) {
+    const Band& band = bandForCode(regs.band);
+    // At most one full turn of the band, ending back on the start channel.
+    const DWORD channels = (band.maxFrequency - band.minFrequency) / band.spacing + 2;
+    for (DWORD step = 0; step < channels; ++step) {
+        regs.frequency = nextChannel(band, regs.frequency, upwards);
+        if (backend.signalAt(regs.frequency) > air.threshold) return 1;
+        if (regs.frequency == start) return 0;
+    }
+    return 0;
+}
+
 DWORD Tuner::seek(bool upwards) {
     std::uint32_t generation = 0;
     std::uint32_t id = 0;
@@ -259,6 +271,14 @@ DWORD Tuner::seek(bool upwards) {
         std::lock_guard guard(wakeLock_);
         seen = wakes_;
     }
+    const auto air = this->air();
+    const auto backend = this->backend();
+    // Steps that take no time on an air that answers at once: the whole turn is done in the
+    // hold that starts the seek, one instant for any other process. The RDS name is then
+    // published once, for where the seek ends (a seek that comes back to its station
+    // leaves the name as it was), instead of emptied and set again on every seek.
+    const bool instant = air->seekStepMs == 0 && !backend->live();
+    DWORD instantAnswer = 0;
     {
         SharedTuner::Lock lock(*shared_);
         TunerRegisters& regs = lock.regs();
@@ -270,15 +290,18 @@ DWORD Tuner::seek(bool upwards) {
         start = regs.frequency;
         regs.seeking = 1;
         regs.seekerPid = static_cast<std::uint32_t>(::getpid());
+        if (instant) {
+            instantAnswer = turnAtOnce(regs, *air, *backend, upwards, start);
+            regs.seeking = 0;
+        }
         publishName(regs, false);
     }
     wakeSeeks();  // a seek of this process that was taken over looks now
+    if (instant) return instantAnswer;
     {
         std::lock_guard guard(wakeLock_);
         seen = wakes_;
     }
-    const auto air = this->air();
-    const auto backend = this->backend();
     // Still this seek's turn: not cancelled, re-tuned, powered off or taken over.
     const auto ours = [&](const TunerRegisters& regs) {
         return regs.cancelGeneration == generation && regs.powered && regs.seeking && regs.seekId == id;

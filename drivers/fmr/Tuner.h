@@ -51,6 +51,9 @@ public:
 private:
     Tuner(std::filesystem::path folder, std::unique_ptr<SharedTuner> shared);
     DWORD seek(bool upwards);
+    // A seek whose steps take no time, done under the tuner lock the seek started with:
+    // 1 on a station, 0 back at `start` having found none.
+    static DWORD turnAtOnce(TunerRegisters& regs, const Air& air, Backend& backend, bool upwards, DWORD start);
     // One seek step under the tuner lock: false (and the seek ended) when the seek is no
     // longer `ours`; otherwise the next channel is tuned and returned in *frequency.
     bool stepOn(const std::function<bool(const TunerRegisters&)>& ours, std::uint32_t id, bool upwards,

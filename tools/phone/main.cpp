@@ -3,6 +3,7 @@
 #include "platform/base/DeviceFolder.h"
 #include "platform/phone/NewPhone.h"
 #include "tools/phone/Command.h"
+#include "tools/phone/Forward.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        if (!hasEveryCommand()) return runEveryCommandProgram(argv);
         printOverview();
         return args.empty() ? 2 : 0;
     }
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!hasEveryCommand()) return runEveryCommandProgram(argv);
     std::fprintf(stderr, "tessaro-phone: unknown command '%s' (see tessaro-phone --help)\n", args[0].c_str());
     return 2;
 }

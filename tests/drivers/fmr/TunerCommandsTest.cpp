@@ -125,6 +125,31 @@ TEST_F(TunerCommands, PublishesTheRdsNameOfTheTunedStation) {
     EXPECT_EQ(publishedName(), L"");
 }
 
+// A seek whose steps take no time publishes the name once, for where it ends: one that
+// goes round the band back to its lone station leaves the published name alone (a scan
+// makes 150 of those), one that ends on another station names that one.
+TEST_F(TunerCommands, ZeroTimeSeekPublishesTheNameOnlyWhereItEnds) {
+    writeAir(folder, "noise-floor 0\nseek-step-ms 0\nstation 95.00 60 tone:440 ONE\n");
+    openDevice();
+    send(kPowerOn, 1);
+    send(kTune, 9500);
+    ASSERT_EQ(publishedName(), L"ONE");
+    // Written behind the tuner's back: any write of the name by a seek replaces it.
+    ASSERT_TRUE(SUCCEEDED(
+        RegistrySetString(HKEY_LOCAL_MACHINE, L"System\\State\\Velmora\\Tessaro\\RDS", L"PSName", L"untouched")));
+    for (DWORD upwards : {1u, 0u}) {
+        EXPECT_EQ(send(kSeek, upwards), 1u);
+        EXPECT_EQ(send(kGetFrequency, 0), 9500u);
+        EXPECT_EQ(publishedName(), L"untouched") << "upwards " << upwards;
+    }
+
+    writeAir(folder, "noise-floor 0\nseek-step-ms 0\nstation 95.00 60 tone:440 ONE\nstation 101.00 60 tone:550 TWO\n");
+    openDevice();
+    EXPECT_EQ(send(kSeek, 1), 1u);
+    EXPECT_EQ(send(kGetFrequency, 0), 10100u);
+    EXPECT_EQ(publishedName(), L"TWO");
+}
+
 TEST_F(TunerCommands, AbsentTunerCannotBeOpened) {
     ASSERT_TRUE(setTunerPresent(folder, false));
     EXPECT_EQ(CreateFileW(L"FMR1:", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);

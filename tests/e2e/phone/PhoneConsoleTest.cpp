@@ -2,7 +2,10 @@
 // folder, checked through the registry as the radio would see it.
 #include "tests/e2e/phone/ConsoleFixture.h"
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,26 @@ TEST_F(PhoneConsoleTest, BadInputIsRefusedClearly) {
     const auto help = run("call --help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Active Call Count"), std::string::npos) << help.out;
+}
+
+// tessaro-phone starts lean and hands the commands it does not have to tessaro-phone-all:
+// every command of the overview is reachable through it, and the overview is whole.
+TEST_F(PhoneConsoleTest, EveryCommandOfTheOverviewAnswersThroughTessaroPhone) {
+    const auto overview = run("--help");
+    ASSERT_EQ(overview.exitCode, 0) << overview.out;
+    std::vector<std::string> names;
+    std::istringstream lines(overview.out.substr(overview.out.find("commands:\n")));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line))
+        if (line.rfind("  ", 0) == 0) names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    for (const char* expected : {"ioctl", "tuner", "send", "reg", "tap", "state", "screenshot"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected << " in " << overview.out;
+    for (const auto& name : names) {
+        const auto r = run(name + " --help");
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.out;
+        EXPECT_EQ(r.out.rfind("usage: tessaro-phone " + name, 0), 0u) << name << ": " << r.out;
+    }
 }
 
 TEST_F(PhoneConsoleTest, CardsStorageAndLog) {

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <linux/securebits.h>
 #include <poll.h>
@@ -170,6 +174,101 @@ TEST(PeerChannel, ABusyProgramIsAnsweredLateNotTurnedAway) {
     for (int fd : idle) ::close(fd);
 }
 
+// Sends one ping on an open connection and reports whether it was answered.
+bool pingOn(int fd) {
+    const std::string bytes = frame(peer::kPing, "", 0);
+    if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return false;
+    char reply[sizeof(peer::Header) + 4];
+    std::size_t have = 0;
+    pollfd p{fd, POLLIN, 0};
+    while (have < sizeof reply && ::poll(&p, 1, 5000) == 1) {
+        const ssize_t got = ::recv(fd, reply + have, sizeof reply - have, 0);
+        if (got <= 0) return false;
+        have += static_cast<std::size_t>(got);
+    }
+    return have == sizeof reply;
+}
+
+// Every slot is held by a peer that keeps asking on its one connection, well within the
+// idle cut (15 peers and this program's own client, which keeps the connection it was
+// answered on). None is cut while nobody else waits; a new peer is let in because the
+// connections waiting between two frames give way; the own client, whose kept connection
+// is cut among them, is never handed a wrong answer: it asks again on a new connection.
+TEST(PeerChannel, AnsweredConnectionsServeTheNextFramesAndGiveWayOnlyToAWaitingPeer) {
+    Fixture f;
+    f.window(L"kept");
+    constexpr int kPeers = 15;
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrongAnswers{0};
+    // Connections of the peers that were cut; a cut peer connects again, as a client does.
+    std::atomic<int> cuts{0};
+    std::vector<std::atomic<int>> answered(kPeers + 1);
+    struct Keepers {
+        std::atomic<bool>& stop;
+        std::vector<std::thread> threads;
+        ~Keepers() {
+            stop = true;
+            for (auto& t : threads) t.join();
+        }
+    } keepers{stop, {}};
+    for (int i = 0; i < kPeers; ++i) {
+        keepers.threads.emplace_back([&, i] {
+            int fd = -1;
+            while (!stop) {
+                if (fd < 0) fd = connectTo(ownSocket());
+                if (fd < 0 || !pingOn(fd)) {
+                    ++cuts;
+                    if (fd >= 0) ::close(fd);
+                    fd = -1;
+                    continue;
+                }
+                ++answered[i];
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (fd >= 0) ::close(fd);
+        });
+    }
+    keepers.threads.emplace_back([&] {
+        while (!stop) {
+            auto ping = peerRequest(me(), peer::kPing, {}, 5000);
+            std::uint32_t pid = 0;
+            if (ping && peer::unpack(*ping, pid) && pid == me()) ++answered[kPeers];
+            else ++wrongAnswers;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // Each asker in [from, to) is answered three more times (bounded, generously).
+    const auto eachAnsweredThreeMore = [&](int from, int to) {
+        std::vector<int> base;
+        for (int i = from; i < to; ++i) base.push_back(answered[i]);
+        for (int round = 0; round < 2000; ++round) {
+            bool all = true;
+            for (int i = from; i < to; ++i) all = all && answered[i] >= base[i - from] + 3;
+            if (all) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    // Connections of earlier tests may still hold a slot for a moment, and a peer kept
+    // waiting for it rightly makes the others give way; once they are gone, every slot is
+    // held and nobody waits: three answers each go by without a cut.
+    bool quiet = false;
+    for (int attempt = 0; attempt < 10 && !quiet; ++attempt) {
+        const int before = cuts;
+        ASSERT_TRUE(eachAnsweredThreeMore(0, kPeers + 1));
+        quiet = cuts == before;
+    }
+    EXPECT_TRUE(quiet) << cuts << " connections cut with nobody waiting";
+
+    const int late = connectTo(ownSocket());
+    ASSERT_GE(late, 0);
+    // The askers never go idle: only connections giving way can let it in (pingOn waits 5 s).
+    EXPECT_TRUE(pingOn(late));
+    ::close(late);
+    EXPECT_TRUE(eachAnsweredThreeMore(kPeers, kPeers + 1));
+    EXPECT_EQ(wrongAnswers, 0);
+}
+
 TEST(PeerChannel, APeerOfAnotherUserIsTurnedAway) {
     Fixture f;
     f.window(L"peer");
@@ -293,6 +392,39 @@ TEST(PeerChannel, ASentMessageHoldsAConnectionNoLongerThanItsSenderWaits) {
         if (handled < 24 + 16) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(handled, 24 + 16);
+}
+
+TEST(PeerChannel, SentMessagesLeaveNothingOpenOnceHandled) {
+    // Answered late or at once, a sent message's wake-up and connection are given back.
+    Fixture f;
+    HWND h = f.window(L"counted");
+    pump();
+    clear();
+    const auto openFiles = [] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    const int before = openFiles();
+    for (int i = 0; i < 200; ++i) {
+        auto reply = peerRequest(me(), peer::kSend, peer::pack(messageTo(h, WM_APP + 9, 1)), 2000);
+        ASSERT_EQ(statusOf(reply, 8), peer::kDelivered);
+    }
+    int handled = 0;
+    for (int i = 0; i < 500 && handled < 200; ++i) {
+        pump();
+        for (auto& s : take()) handled += s.msg == WM_APP + 9;
+        if (handled < 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(handled, 200);
+    // At most the connection this program keeps for its next request and its other end;
+    // idle connections of earlier requests end within their idle cut.
+    int now = openFiles();
+    for (int i = 0; i < 300 && now > before + 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        now = openFiles();
+    }
+    EXPECT_LE(now, before + 2);
 }
 
 TEST(PeerChannel, ASenderIsNotHeldByABoxItsMessageOpened) {
