@@ -41,11 +41,15 @@ std::uint64_t bootId() {
     return id;
 }
 
+// A slot's words: each store is ordered after the version that says the slot is being
+// filled, and each load before the version read again after the copy, so a reader that
+// saw any word of a writer still at work sees its version changed (no fences: plain moves
+// on this machine).
 std::uint64_t load(const std::uint64_t& word) {
-    return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
+    return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_acquire);
 }
 void store(std::uint64_t& word, std::uint64_t value) {
-    std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+    std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_release);
 }
 
 }  // namespace
@@ -54,7 +58,7 @@ struct ChangeRing::Layout {
     struct Slot {
         // 2*seq+1 while a writer fills the slot, 2*seq+2 once it holds change seq whole.
         std::atomic<std::uint64_t> version;
-        std::uint64_t words[kSlotWords];  // read and written word by word, relaxed
+        std::uint64_t words[kSlotWords];  // read and written word by word (load, store)
     };
     std::atomic<std::uint64_t> magic;
     std::atomic<std::uint64_t> database;
@@ -112,7 +116,6 @@ void ChangeRing::publish(std::int64_t seq, const ValuePath& path, const std::opt
     if (mine && (version & 1) && version / 2 + kSlots > wanted) mine = false;
     if (mine) mine = slot.version.compare_exchange_strong(version, 2 * wanted + 1, std::memory_order_relaxed);
     if (mine) {
-        std::atomic_thread_fence(std::memory_order_release);
         std::uint64_t* words = slot.words;
         const DWORD type = value ? value->type : REG_NONE;
         store(words[0], database_);
@@ -152,7 +155,6 @@ bool ChangeRing::read(std::int64_t after, std::int64_t upTo, std::vector<RingCha
         const std::size_t bytes = keyBytes + nameBytes + textBytes;
         if (bytes > kTextBytes) return false;  // torn: the version check below would say so too
         for (std::size_t i = 0; i * 8 < bytes; ++i) words[kHeadWords + i] = load(slot.words[kHeadWords + i]);
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (slot.version.load(std::memory_order_relaxed) != version || words[0] != database_ || words[1] < openedNs_)
             return false;
 
