@@ -1,6 +1,6 @@
 // The kernel's hot paths: signalling and waiting (the worker loop and the message-queue
 // wait are built on them), the tick count, a debug line (with the least any shared log line
-// can cost beside it: a size check and one append) and a formatted line.
+// can cost beside it: one append) and a formatted line.
 #include "platform/base/DeviceFolder.h"
 #include "platform/base/SharedLogFile.h"
 #include "platform/kernel/DebugOutput.h"
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -96,9 +97,10 @@ void BM_DebugLine(benchmark::State& state) {
 }
 BENCHMARK(BM_DebugLine);
 
-// The floor of a line of a log shared by programs: asking the file's size (what keeps it to
-// its size) and one O_APPEND write of the line in UTF-8 (what keeps it whole), beside the
-// debug log, emptied at the same limit.
+// The floor of a line of a log shared by programs: one O_APPEND write of the line in UTF-8
+// (what keeps it whole), beside the debug log. The size that keeps the log to its limit
+// is a count in shared memory and asks the kernel for nothing, so the floor has no size
+// call. The file is emptied at the limit, outside the timing.
 void BM_DebugLineFloor(benchmark::State& state) {
     const char* line = "[TESSARO APP] RadioInerfaceThread() g_TessaroInterface.AutoSeekUp() = 9830\r\n";
     const std::size_t size = std::strlen(line);
@@ -108,10 +110,17 @@ void BM_DebugLineFloor(benchmark::State& state) {
         state.SkipWithError("cannot open the floor file");
         return;
     }
-    const auto limit = static_cast<off_t>(tessaro::base::sharedLogLimit());
+    const std::uint64_t limit = tessaro::base::sharedLogLimit();
+    std::uint64_t written = 0;
     for (auto _ : state) {
-        if (::lseek(fd, 0, SEEK_END) >= limit) (void)::ftruncate(fd, 0);
+        if (written >= limit) {
+            state.PauseTiming();
+            (void)::ftruncate(fd, 0);
+            written = 0;
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(::write(fd, line, size));
+        written += size;
     }
     ::close(fd);
     std::filesystem::remove(path);

@@ -51,6 +51,8 @@ bool folderPathIs(const std::filesystem::path& known) {
     return fromEnvironment() == known;
 }
 
+bool folderOverridden() { return overridePath().load(std::memory_order_acquire) != nullptr; }
+
 std::filesystem::path folder() {
     std::filesystem::path dir = folderPath();
     std::error_code ec;

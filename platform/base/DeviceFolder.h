@@ -12,6 +12,8 @@ std::filesystem::path folder();
 std::filesystem::path folderPath();
 // Whether folderPath() is `known`, asked without building a path in the common cases.
 bool folderPathIs(const std::filesystem::path& known);
+// Whether setFolder() overrides the environment now (a load, for every debug line).
+bool folderOverridden();
 // Overrides the folder for this process (tests, --device). Empty path: back to the
 // environment rule.
 void setFolder(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 
 #include "platform/base/DeviceFolder.h"
 #include "platform/base/SharedLogFile.h"
+#include "platform/kernel/EnvironmentStamp.h"
 #include "platform/kernel/Text.h"
 
 #include <atomic>
@@ -26,15 +27,28 @@ namespace {
 
 class DebugLog {
 public:
-    void write(std::string_view line) {
+    // Appends the line; answers whether it goes to stderr too.
+    bool write(std::string_view line) {
         std::lock_guard lock(m_mutex);
-        if (!m_file || m_openAgain || !device::folderPathIs(m_folder)) {
+        // The folder and TESSARO_DEBUG come from the environment unless a folder is set
+        // for the process; both are asked again only when either may have changed.
+        const bool environmentChanged = m_environment.changed();
+        if (environmentChanged) {
+            m_environment.take();
+            const char* debug = std::getenv("TESSARO_DEBUG");
+            m_toStderr = debug && std::strcmp(debug, "1") == 0;
+        }
+        const bool overridden = device::folderOverridden();
+        const bool folderMayDiffer = environmentChanged || overridden || m_overridden;
+        m_overridden = overridden;
+        if (!m_file || m_openAgain || (folderMayDiffer && !device::folderPathIs(m_folder))) {
             m_openAgain = false;
             m_folder = device::folderPath();
             (void)device::folder();  // creates the folder of a new phone
             m_file.emplace(m_folder / "debug.log", 0644);
         }
         m_file->append(line);
+        return m_toStderr;
     }
 
     void capture(bool on) {
@@ -88,6 +102,9 @@ private:
     std::filesystem::path m_folder;
     std::optional<base::SharedLogFile> m_file;
     bool m_openAgain = false;
+    EnvironmentStamp m_environment{{"TESSARO_DEVICE", "XDG_STATE_HOME", "HOME", "TESSARO_DEBUG"}};
+    bool m_overridden = false;
+    bool m_toStderr = false;
 
     std::mutex m_captureMutex;
     std::atomic<bool> m_capturing{false};
@@ -113,11 +130,6 @@ DebugLog& debugLog() {
 // still making it would leave the child waiting for that thread forever at its first line.
 [[maybe_unused]] const bool g_debugLogMade = (debugLog(), true);
 
-bool alsoToStderr() {
-    const char* value = std::getenv("TESSARO_DEBUG");
-    return value && std::strcmp(value, "1") == 0;
-}
-
 }  // namespace
 
 void setDebugCapture(bool on) { debugLog().capture(on); }
@@ -139,7 +151,6 @@ void OutputDebugStringW(LPCWSTR lpOutputString) {
     line.clear();
     tessaro::text::appendUtf8(line, text);
     tessaro::text::appendUtf8(line, ending);
-    log.write(line);
-    if (tessaro::kernel::alsoToStderr()) tessaro::kernel::DebugLog::writeAll(STDERR_FILENO, line);
+    if (log.write(line)) tessaro::kernel::DebugLog::writeAll(STDERR_FILENO, line);
     if (line.capacity() > 64 * 1024) std::string().swap(line);  // an odd huge line is not kept for good
 }

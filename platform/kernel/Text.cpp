@@ -63,8 +63,21 @@ void appendUtf8(std::string& out, std::wstring_view wide) {
     const std::size_t start = out.size();
     out.resize(start + 4 * wide.size());
     char* at = out.data() + start;
-    for (wchar_t w : wide) {
-        auto c = static_cast<char32_t>(w);
+    const wchar_t* from = wide.data();
+    const wchar_t* const end = from + wide.size();
+    while (from < end) {
+        // Debug lines are mostly ASCII: eight characters at a time while they are.
+        if (end - from >= 8) {
+            char32_t any = 0;
+            for (int i = 0; i < 8; ++i) any |= static_cast<char32_t>(from[i]);
+            if (any < 0x80) {
+                for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(from[i]);
+                at += 8;
+                from += 8;
+                continue;
+            }
+        }
+        auto c = static_cast<char32_t>(*from++);
         if (c < 0x80) {
             *at++ = static_cast<char>(c);
             continue;

@@ -89,12 +89,16 @@ int busyHandler(void* self, int attempt) {
 // is visible to readers.
 int walCommitted(void* self, sqlite3* db, const char* name, int pages) {
     auto* connection = static_cast<Connection*>(self);
-    {
+    if (connection->note_ && connection->ring_) {
+        // The watchers it wakes read the change from the ring, not from the database.
+        connection->ring_->publish(connection->note_->seq, connection->note_->path, connection->note_->value);
+    } else {
         // A read here sets one of the WAL's read marks to the new commit, so that the
         // watchers it wakes find one to share instead of all trying to move one at once.
         auto q = connection->query(Sql::MaxSeq);
         (void)q.step();
     }
+    connection->note_.reset();
     connection->announceCommit();  // before a checkpoint, which can wait for readers
     if (pages < connection->nextCheckpointPages_) return SQLITE_OK;
     connection->checkpointing_ = true;
@@ -217,6 +221,7 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, 
     if (::stat(path.c_str(), &file) == 0) {
         connection->device_ = file.st_dev;
         connection->inode_ = file.st_ino;
+        connection->ring_ = ChangeRing::open(connection->name_.name, file.st_dev, file.st_ino);
     }
     return connection;
 }
@@ -228,6 +233,10 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, 
 // after it. The name SQLite was given reaches the file in a folder of any depth.
 void Connection::announceCommit() const {
     (void)::utimensat(AT_FDCWD, (name_.name + "-wal").c_str(), nullptr, 0);
+}
+
+void Connection::noteChange(std::int64_t seq, const ValuePath& path, const std::optional<Value>& value) {
+    note_ = Note{seq, path, value};
 }
 
 bool Connection::replaced() const {
@@ -306,10 +315,13 @@ HRESULT Connection::setUp() {
 }
 
 Transaction::~Transaction() {
-    if (active_) connection_.query(Sql::Rollback).step();
+    if (!active_) return;
+    connection_.forgetChange();
+    connection_.query(Sql::Rollback).step();
 }
 
 HRESULT Transaction::begin() {
+    connection_.forgetChange();
     const int rc = connection_.query(immediate_ ? Sql::BeginImmediate : Sql::Begin).step();
     if (rc != SQLITE_DONE) return connection_.fail(rc);
     active_ = true;

@@ -2,13 +2,16 @@
 // by one thread at a time (the store's lock, or the notification thread that owns it).
 #pragma once
 
+#include "platform/registry/ChangeRing.h"
 #include "platform/registry/DatabaseName.h"
 #include "platform/registry/Value.h"
+#include "platform/registry/ValuePath.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -76,6 +79,12 @@ public:
     // Tells the other processes' notification threads that a commit of this connection is
     // now visible to readers (see Connection.cpp).
     void announceCommit() const;
+    // The change the open write transaction makes, put in the change ring once its commit
+    // is visible and before it is announced; forgotten when the transaction rolls back.
+    void noteChange(std::int64_t seq, const ValuePath& path, const std::optional<Value>& value);
+    void forgetChange() { note_.reset(); }
+    // The ring of this database's newest changes; null where it could not be made.
+    const ChangeRing* ring() const { return ring_.get(); }
     // Reports the connection's current error for result code rc; returns E_FAIL.
     HRESULT fail(int rc);
     // Forgets the connection without closing it (a forked child must not close the
@@ -107,6 +116,13 @@ private:
     // The file's identity when it was opened.
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    std::unique_ptr<ChangeRing> ring_;
+    struct Note {
+        std::int64_t seq;
+        ValuePath path;
+        std::optional<Value> value;
+    };
+    std::optional<Note> note_;
     friend int busyHandler(void*, int);
     friend int walCommitted(void*, sqlite3*, const char*, int);
 };

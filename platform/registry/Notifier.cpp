@@ -64,7 +64,9 @@ public:
 
 private:
     void run();
-    bool scan(Connection& connection);
+    bool scan(Connection& connection, bool ringFirst);
+    bool scanRing(const ChangeRing& ring, const std::vector<std::shared_ptr<Registration>>& active,
+                  std::vector<Event>& events, std::int64_t& newest);
     void fire(const std::vector<Event>& events);
 
     std::mutex mutex_;
@@ -216,7 +218,11 @@ void Notifier::run() {
             }
             lastStamp = stamp;
         }
-        const bool progressed = connection && scan(*connection);
+        // A wake by a commit's mark (or by this process's own write) comes after the
+        // change was put in the ring; any other wake may be for a change that never got
+        // there, and asks the database.
+        const bool ringFirst = wake == ChangeWaiter::Wake::Committed || wake == ChangeWaiter::Wake::Poked;
+        const bool progressed = connection && scan(*connection, ringFirst);
         if (progressed)
             recheck = kNoRecheck;
         else if (wake == ChangeWaiter::Wake::FileChanged)
@@ -247,9 +253,34 @@ int selectValue(Connection& connection, const ValuePath& path, std::optional<Val
 
 }  // namespace
 
+// The changes after what each registration has seen, from the ring alone; false when the
+// ring does not hold all of them (the database is asked then).
+bool Notifier::scanRing(const ChangeRing& ring, const std::vector<std::shared_ptr<Registration>>& active,
+                        std::vector<Event>& events, std::int64_t& newest) {
+    newest = ring.newest();
+    std::int64_t from = newest;
+    for (const auto& registration : active) {
+        if (registration->seenSeq > newest) return false;  // another database, or a ring begun again
+        from = std::min(from, registration->seenSeq);
+    }
+    std::vector<RingChange> changes;
+    if (!ring.read(from, newest, changes)) return false;
+    for (const RingChange& change : changes) {
+        for (const auto& registration : active) {
+            const ValuePath& path = registration->path;
+            if (change.seq <= registration->seenSeq || path.root != change.root || path.keyFold != change.keyFold ||
+                path.nameFold != change.nameFold)
+                continue;
+            if (registration->accept(change.value)) events.push_back({registration, change.value});
+        }
+    }
+    for (const auto& registration : active) registration->seenSeq = std::max(registration->seenSeq, newest);
+    return true;
+}
+
 // Reads, in one snapshot, every change after what each registration has seen and decides
 // which callbacks run. Returns whether there was anything new.
-bool Notifier::scan(Connection& connection) {
+bool Notifier::scan(Connection& connection, bool ringFirst) {
     std::vector<std::shared_ptr<Registration>> active;
     {
         std::lock_guard lock(mutex_);
@@ -259,6 +290,12 @@ bool Notifier::scan(Connection& connection) {
     if (active.empty()) return false;
 
     std::vector<Event> events;
+    if (std::int64_t newest = 0; ringFirst && connection.ring() && scanRing(*connection.ring(), active, events, newest)) {
+        fire(events);
+        const bool progressed = newest != lastMaxSeq_;
+        lastMaxSeq_ = newest;
+        return progressed;
+    }
     std::int64_t minSeq = 0, maxSeq = 0;
     {
         Transaction transaction(connection, false);

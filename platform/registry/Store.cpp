@@ -108,6 +108,7 @@ HRESULT Store::logChange(const ValuePath& path, const std::optional<Value>& valu
         if (const int rc = q.step(); rc != SQLITE_DONE) return connection_->fail(rc);
     }
     seq = connection_->lastInsertId();
+    connection_->noteChange(seq, path, value);
     if (seq > kChangesKept) {
         auto q = connection_->query(Sql::PruneChanges);
         q.bind(1, seq - kChangesKept);

@@ -3,6 +3,7 @@
 #include "platform/kernel/DebugOutput.h"
 
 #include "platform/base/DeviceFolder.h"
+#include "platform/base/SharedLogFile.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/WideFormat.h"
 
@@ -11,10 +12,14 @@
 #include <chrono>
 #include <thread>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -252,6 +257,228 @@ TEST_F(DebugOutput, TwoProcessesKeepTheLogToItsSizeAndTheNewestLinesWhole) {
     EXPECT_EQ(lastLines, 1);
     // Whoever wrote last, its final line is kept.
     EXPECT_TRUE(last["parent"] == 2999 || last["child"] == 2999);
+}
+
+// The lines a limited log kept in debug.log.1 and debug.log, each checked whole (a line of
+// writeLines, or `extra`); for each writer, the numbers of its lines in the order kept.
+std::map<std::string, std::vector<int>> keptLines(const fs::path& folder, const std::string& extra, int& extras) {
+    const std::string tail = " " + std::string(180, '.') + " end\r";
+    std::map<std::string, std::vector<int>> kept;
+    extras = 0;
+    for (const fs::path& part : {folder / "debug.log.1", folder / "debug.log"}) {
+        std::ifstream in(part, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line == extra + "\r") {
+                ++extras;
+                continue;
+            }
+            const auto space = line.find(' ');
+            const auto number = space == std::string::npos ? space : line.find(' ', space + 1);
+            if (number == std::string::npos || line.substr(number) != tail ||
+                line.find_first_not_of("0123456789", space + 1) != number) {
+                ADD_FAILURE() << "torn line in " << part << ": " << line;
+                continue;
+            }
+            kept[line.substr(0, space)].push_back(std::stoi(line.substr(space + 1, number - space - 1)));
+        }
+    }
+    return kept;
+}
+
+// Starts `count` writers, each a process writing writeLines(L"wN", lines) (lines < 0: for
+// ever); the pids, killed on the way out of the test if still there.
+struct Writers {
+    std::vector<pid_t> pids;
+    // They begin together, once all are there, so that their writes overlap.
+    Writers(int count, int lines) {
+        int go[2];
+        if (::pipe(go) != 0) return;
+        for (int n = 0; n < count; ++n) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(go[1]);
+                char byte = 0;
+                if (::read(go[0], &byte, 1) != 0) ::_exit(2);  // end of the pipe: go
+                const std::wstring who = L"w" + std::to_wstring(n);
+                writeLines(who.c_str(), lines < 0 ? 1 << 30 : lines);
+                ::_exit(0);
+            }
+            if (child > 0) pids.push_back(child);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+    }
+    ~Writers() {
+        for (pid_t pid : pids) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // Waits for every writer to end; true when each ended well.
+    bool join() {
+        bool ok = true;
+        for (pid_t pid : pids) {
+            int status = 0;
+            ok = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+        }
+        pids.clear();
+        return ok;
+    }
+};
+
+class LimitedLog : public DebugOutput {
+protected:
+    static constexpr std::uint64_t kLimit = 16 * 1024;
+    static constexpr int kWriters = 6;
+    void SetUp() override {
+        DebugOutput::SetUp();
+        ::setenv("TESSARO_LOG_LIMIT", std::to_string(kLimit).c_str(), 1);
+        m_limited = m_folder / "limited";
+        tessaro::device::setFolder(m_limited);  // a new folder: the log is opened with the limit
+    }
+    void TearDown() override {
+        ::unsetenv("TESSARO_LOG_LIMIT");
+        DebugOutput::TearDown();
+    }
+    // Each file holds at most its limit and two lines of each program writing at once.
+    static constexpr std::uint64_t kSlack = 2 * kWriters * 256;
+    void expectBounded() {
+        EXPECT_LE(fs::file_size(m_limited / "debug.log"), kLimit + kSlack);
+        EXPECT_LE(fs::file_size(m_limited / "debug.log.1"), kLimit + kSlack);
+    }
+    // The largest either file was while looked at until `done`.
+    std::uint64_t largestWhile(const std::function<bool()>& done) {
+        std::uint64_t largest = 0;
+        while (!done()) {
+            for (const char* name : {"debug.log", "debug.log.1"}) {
+                std::error_code ec;
+                const auto size = fs::file_size(m_limited / name, ec);
+                if (!ec) largest = std::max<std::uint64_t>(largest, size);
+            }
+        }
+        return largest;
+    }
+    fs::path m_limited;
+};
+
+// Six programs at once, each writing ten times the limit: every time the log moves aside,
+// only one of them moves it, and the others follow into the new file at their next line.
+TEST_F(LimitedLog, ManyProcessesKeepItToItsLimitWithWholeLinesInOrder) {
+    constexpr int kLines = 1500;
+    {
+        Writers writers(kWriters, kLines);
+        ASSERT_EQ(writers.pids.size(), static_cast<std::size_t>(kWriters));
+        // Also while they write: a writer that went on in the moved file would grow it.
+        std::size_t ended = 0;
+        const std::uint64_t largest = largestWhile([&] {
+            for (pid_t& pid : writers.pids) {
+                int status = 0;
+                if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                    pid = -pid;
+                    ++ended;
+                }
+            }
+            return ended == writers.pids.size();
+        });
+        writers.pids.clear();
+        EXPECT_LE(largest, kLimit + kSlack);
+    }
+    OutputDebugStringW(L"the last line");
+    expectBounded();
+    int extras = 0;
+    const auto kept = keptLines(m_limited, "the last line", extras);
+    EXPECT_EQ(extras, 1);
+    std::uint64_t keptBytes = 0;
+    for (const auto& [who, numbers] : kept) {
+        EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << "order of " << who;
+        EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end()) << "a line twice: " << who;
+        // What is kept of each writer is its newest lines, with nothing missing between.
+        if (!numbers.empty()) {
+            EXPECT_EQ(numbers.back() - numbers.front() + 1, static_cast<int>(numbers.size())) << who;
+        }
+        keptBytes += numbers.size() * 200;
+    }
+    EXPECT_GE(keptBytes, kLimit) << "less than one file's worth kept";
+    std::ifstream in(m_limited / "debug.log", std::ios::binary);
+    const std::string current((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(current.substr(current.size() - 15), "the last line\r\n") << "the newest line is not last in debug.log";
+}
+
+// Programs killed in the middle of writing, some perhaps while moving the log aside: what
+// they leave is whole lines, and the log still moves at its limit for those that go on.
+TEST_F(LimitedLog, WritersKilledMidStreamLeaveWholeLinesAndAWorkingLog) {
+    {
+        Writers writers(kWriters, -1);
+        ASSERT_EQ(writers.pids.size(), static_cast<std::size_t>(kWriters));
+        // Until the log has moved aside a few times, so that kills meet moves.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto moved = [&] {
+            std::error_code ec;
+            return fs::exists(m_limited / "debug.log.1", ec) && fs::file_size(m_limited / "debug.log.1", ec) >= kLimit;
+        };
+        while (!moved() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(moved()) << "the writers never filled the log";
+        for (pid_t pid : writers.pids) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        writers.pids.clear();
+    }
+    int extras = 0;
+    auto kept = keptLines(m_limited, "after", extras);
+    for (const auto& [who, numbers] : kept) EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << who;
+
+    // This program writes on past the limit twice: the files stay bounded and its lines
+    // end debug.log.
+    for (std::uint64_t written = 0; written < 2 * kLimit + 1; written += 7) OutputDebugStringW(L"after");
+    expectBounded();
+    kept = keptLines(m_limited, "after", extras);
+    EXPECT_GT(extras, 0);
+    std::ifstream in(m_limited / "debug.log", std::ios::binary);
+    const std::string current((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(current.substr(current.size() - 7), "after\r\n");
+}
+
+// Two writers of one log, as two programs would hold it: when one moves the file aside the
+// other's next line goes to the new file, not after the lines moved away; a count that
+// ran ahead of the file (emptied in place) does not move it early, and a new count starts
+// from what the file already holds.
+TEST_F(DebugOutput, SharedLogWritersFollowAMoveAtTheirNextLine) {
+    constexpr std::uint64_t kLimit = 4096;
+    const fs::path path = m_folder / "shared.log";
+    fs::create_directories(m_folder);
+    auto contents = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string line(100, 'a'), other = "other\r\n";
+    {
+        tessaro::base::SharedLogFile a(path, 0644, kLimit), b(path, 0644, kLimit);
+        ASSERT_TRUE(b.append(other));
+        while (!fs::exists(tessaro::base::olderLogPath(path))) ASSERT_TRUE(a.append(line));
+        ASSERT_TRUE(b.append(other));
+        EXPECT_EQ(contents(path), line + other) << "b wrote on into the moved file";
+        EXPECT_EQ(contents(tessaro::base::olderLogPath(path)).find(other, 1), std::string::npos);
+
+        // Emptied in place when nearly full: the count still says so, the file does not
+        // move when the count passes the limit.
+        fs::remove(tessaro::base::olderLogPath(path));
+        while (fs::file_size(path) + 2 * line.size() < kLimit) ASSERT_TRUE(a.append(line));
+        std::ofstream(path, std::ios::trunc).close();
+        for (std::uint64_t n = 0; n < kLimit / 2; n += line.size()) ASSERT_TRUE(a.append(line));
+        EXPECT_FALSE(fs::exists(tessaro::base::olderLogPath(path))) << "moved at half its limit";
+    }
+    // A log already past its limit, with no count yet: its next line moves it.
+    fs::remove(tessaro::base::logCountPath(path));
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << std::string(kLimit + 10, 'x') << "\r\n";
+    tessaro::base::SharedLogFile c(path, 0644, kLimit);
+    ASSERT_TRUE(c.append(other));
+    EXPECT_EQ(contents(path), other);
+    EXPECT_EQ(fs::file_size(tessaro::base::olderLogPath(path)), kLimit + 12);
 }
 
 // A fork while other threads are inside the kernel (signalling, waiting, logging) must
