@@ -26,15 +26,22 @@ HWND WithOwnedWindows(HWND hwnd) { return reinterpret_cast<HWND>(reinterpret_cas
 constexpr DWORD kCallStatusBits = 0x10000 | 0x20000 | 0x20000000;
 
 // A running copy gets this start: its headset box is answered once a headset is in, and
-// it comes to the front. True when there is one.
+// it comes to the front. True when there is one. A copy found that has ended by the time
+// it is asked to come forward (killed, its listing not yet removed) takes nothing: the
+// search is made again, and with no other copy this one starts.
 bool HandOverToRunningCopy(LPCWSTR pszTitle) {
-    HWND hwndRunning = FindWindowW(TESSARO_CLASS_NAME, pszTitle);
-    if (!hwndRunning) return false;
-    if (g_TessaroSettings.SetEarjackStatus(0)) {
-        if (HWND hwndBox = FindWindowW(L"Dialog", pszTitle)) SendMessageW(hwndBox, WM_COMMAND, IDOK, 0);
+    constexpr int kSearches = 3;
+    for (int search = 0; search < kSearches; ++search) {
+        HWND hwndRunning = FindWindowW(TESSARO_CLASS_NAME, pszTitle);
+        if (!hwndRunning) return false;
+        if (g_TessaroSettings.SetEarjackStatus(0)) {
+            if (HWND hwndBox = FindWindowW(L"Dialog", pszTitle)) SendMessageW(hwndBox, WM_COMMAND, IDOK, 0);
+        }
+        // A copy that is only slow to answer still has its window, and keeps the start.
+        if (SetForegroundWindow(WithOwnedWindows(hwndRunning)) || IsWindow(hwndRunning)) return true;
+        AppLog(L"HandOverToRunningCopy() the copy found has ended; searching again");
     }
-    SetForegroundWindow(WithOwnedWindows(hwndRunning));
-    return true;
+    return false;
 }
 
 // A refusal box shown before the window exists. The start-up lock is let go while it is

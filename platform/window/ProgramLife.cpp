@@ -66,6 +66,9 @@ bool holdLifeLock() {
         while (r != 0 && errno == EINTR);
         if (r == 0 && stillThere(fd, path)) {
             g_lifeFd = fd;
+            // Files under our pid now are those of a program that had it before and was
+            // killed: left there, its listing would be believed as ours until we list.
+            removeFilesOf(static_cast<DWORD>(::getpid()));
             return true;
         }
         ::close(fd);

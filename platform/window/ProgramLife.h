@@ -9,8 +9,9 @@
 
 namespace tessaro::window {
 
-// Takes this program's lock (once; before its socket and listing appear). False when the
-// lock file cannot be made, and the program then counts as gone to the others.
+// Takes this program's lock (once; before its socket and listing appear) and removes what
+// a gone program with the same pid left. False when the lock file cannot be made, and the
+// program then counts as gone to the others.
 bool holdLifeLock();
 
 // The program `pid` holds its lock.

@@ -140,8 +140,12 @@ std::vector<DWORD> runningPrograms() {
             continue;
         }
         // A program that is only slow to answer is still running; one that is gone
-        // leaves its files to be removed here.
-        if (programAlive(pid) || !removeIfGone(pid)) live.push_back(pid);
+        // leaves its files to be removed here. Its lock alone decides: when the removal
+        // fails because another program is removing the same files at this moment, they
+        // are still those of a program that has gone, and its listing (perhaps not yet
+        // removed) must not be believed. Asked again after the removal, so a program that
+        // took the pid meanwhile counts.
+        if (programAlive(pid) || (!removeIfGone(pid) && programAlive(pid))) live.push_back(pid);
     }
     return live;
 }
