@@ -164,9 +164,10 @@ void BM_FindAndSendLikeTheConsole(benchmark::State& state) {
 BENCHMARK(BM_FindAndSendLikeTheConsole)->UseRealTime();
 
 // The display thread's frame, headless: the shell's own desktop window on SDL's offscreen
-// driver (software renderer) at twice the phone's size, a window whose paint changes a
-// band of 240x40 (as the main screen's frequency does), or all of its client area, or
-// nothing. Only the frame is timed, not the window's paint before it.
+// driver (software renderer) at twice the phone's size, or at 1.75 times (where a window
+// on a display 768 pixels high opens), a window whose paint changes a band of 240x40 (as
+// the main screen's frequency does), or all of its client area, or nothing. Only the frame
+// is timed, not the window's paint before it.
 int g_frame = 0;
 bool g_wholeClient = false;
 
@@ -198,7 +199,7 @@ struct PresentRig {
     tessaro::shell::ScreenPresenter presenter;
     bool open = false;
 
-    PresentRig() {
+    explicit PresentRig(int width, int height) {
         SHInitExtraControls();
         WNDCLASSW wc{};
         wc.lpfnWndProc = paintProc;
@@ -210,7 +211,7 @@ struct PresentRig {
         Uint32 wake = 0;
         open = tessaro::shell::openDesktopWindow(desk, wake);
         if (!open) return;
-        SDL_SetWindowSize(desk.win, 480, 800);
+        SDL_SetWindowSize(desk.win, width, height);
         presenter.present(desk, true);
     }
     ~PresentRig() {
@@ -235,9 +236,9 @@ struct PresentRig {
     }
 };
 
-void presentFrames(benchmark::State& state, bool paint, bool wholeClient) {
+void presentFrames(benchmark::State& state, bool paint, bool wholeClient, int width = 480, int height = 800) {
     g_wholeClient = wholeClient;
-    PresentRig rig;
+    PresentRig rig(width, height);
     if (!rig.open) {
         state.SkipWithError(SDL_GetError());
         return;
@@ -250,6 +251,12 @@ BENCHMARK(BM_ComposeAndPresentBandChanged)->UseManualTime();
 
 void BM_ComposeAndPresentClientChanged(benchmark::State& state) { presentFrames(state, true, true); }
 BENCHMARK(BM_ComposeAndPresentClientChanged)->UseManualTime();
+
+void BM_ComposeAndPresentBandChangedAt1_75(benchmark::State& state) { presentFrames(state, true, false, 420, 700); }
+BENCHMARK(BM_ComposeAndPresentBandChangedAt1_75)->UseManualTime();
+
+void BM_ComposeAndPresentClientChangedAt1_75(benchmark::State& state) { presentFrames(state, true, true, 420, 700); }
+BENCHMARK(BM_ComposeAndPresentClientChangedAt1_75)->UseManualTime();
 
 void BM_ComposeAndPresentNothingChanged(benchmark::State& state) { presentFrames(state, false, false); }
 BENCHMARK(BM_ComposeAndPresentNothingChanged)->UseManualTime();
