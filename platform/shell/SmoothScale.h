@@ -33,10 +33,21 @@ private:
         // The picture's span [begin, end) that the screen's span [from, to) reaches.
         void reach(int from, int to, int& begin, int& end) const;
     };
+    // One screen row blended across into the picture's columns, four channels a pixel.
+    struct Across {
+        int row = -1;
+        std::vector<std::int16_t> values;
+    };
+    void across(const std::uint32_t* in, int x0, int x1, std::int16_t* out) const;
+    Across& acrossOf(const tessaro::window::Surface& src, int row, int x0, int x1, int keep);
+
     int srcW_ = 0, srcH_ = 0, dstW_ = 0, dstH_ = 0;
     Axis cols_, rows_;
-    std::vector<std::int32_t> pairs_;   // per column: its two weights, as the blend takes them
-    std::vector<std::int16_t> blended_; // one screen row between two, four channels a pixel
+    // Per column: the first of the two screen pixels it blends, always next to each other
+    // (so both are read at once), and the two weights four times each, as the blend takes them.
+    std::vector<int> left_;
+    std::vector<std::int16_t> weights_;
+    Across rowsAcross_[2];
 };
 
 }  // namespace tessaro::shell
