@@ -4,7 +4,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace tessaro::shell {
@@ -14,6 +14,95 @@ namespace {
 // signed 16 bits, which is what the horizontal multiply-add takes.
 constexpr int kShift = 7;
 constexpr int kOne = 1 << kShift;
+
+// Down, channels [i, end) of two rows blended across: a + (b - a) * weight, the product's
+// top half taken at half the weight, so that a weight below kOne still fits a signed 16
+// bits. Every way of doing it here gives the same bytes.
+void downTail(const std::int16_t* a, const std::int16_t* b, int w, std::uint8_t* out, int i, int end) {
+    for (; i < end; ++i) {
+        const int t = ((b[i] - a[i]) * w) >> 16;
+        out[i] = static_cast<std::uint8_t>(std::clamp((a[i] + (1 << (kShift - 1)) + 2 * t) >> kShift, 0, 255));
+    }
+}
+
+#if defined(__SSE2__)
+void downSse2(const std::int16_t* a, const std::int16_t* b, int w, std::uint8_t* out, int i, int end) {
+    const __m128i mw = _mm_set1_epi16(static_cast<std::int16_t>(w));
+    const __m128i round = _mm_set1_epi16(1 << (kShift - 1));
+    auto down = [&](int at) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        const __m128i t = _mm_mulhi_epi16(_mm_sub_epi16(vb, va), mw);
+        return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(va, round), _mm_add_epi16(t, t)), kShift);
+    };
+    for (; i + 16 <= end; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(down(i), down(i + 8)));
+    downTail(a, b, w, out, i, end);
+}
+
+// Twice as wide where the processor has it: most of a smoothed frame is this blend.
+__attribute__((target("avx2"))) void downAvx2(const std::int16_t* a, const std::int16_t* b, int w, std::uint8_t* out,
+                                              int i, int end) {
+    const __m256i mw = _mm256_set1_epi16(static_cast<std::int16_t>(w));
+    const __m256i round = _mm256_set1_epi16(1 << (kShift - 1));
+    for (; i + 32 <= end; i += 32) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 16));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 16));
+        const __m256i t0 = _mm256_mulhi_epi16(_mm256_sub_epi16(b0, a0), mw);
+        const __m256i t1 = _mm256_mulhi_epi16(_mm256_sub_epi16(b1, a1), mw);
+        const __m256i v0 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(a0, round), _mm256_add_epi16(t0, t0)), kShift);
+        const __m256i v1 = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(a1, round), _mm256_add_epi16(t1, t1)), kShift);
+        // The pack works within each half: the halves are put back in order.
+        const __m256i packed = _mm256_packus_epi16(v0, v1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    // The rest of the frame runs on the narrower registers, which would otherwise wait on
+    // the wide ones' upper halves.
+    _mm256_zeroupper();
+    downSse2(a, b, w, out, i, end);
+}
+
+// Across, four picture pixels a step: each reads its two screen pixels at once, and the
+// two weights (four times each, kept per column) multiply them.
+__attribute__((target("avx2"))) int acrossAvx2(const std::uint8_t* bytes, const int* left, const std::int16_t* w,
+                                               int x, int end, std::int16_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (; x + 4 <= end; x += 4) {
+        const __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + left[x] * 4));
+        const __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + left[x + 1] * 4));
+        const __m128i p2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + left[x + 2] * 4));
+        const __m128i p3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + left[x + 3] * 4));
+        // Lanes: x and x + 1 below, x + 2 and x + 3 above.
+        const __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(p0, p1)),
+                                                   _mm_unpacklo_epi64(p2, p3), 1);
+        const __m256i wa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + x * 8));
+        const __m256i wb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + x * 8 + 16));
+        const __m256i ma = _mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), _mm256_permute2x128_si256(wa, wb, 0x20));
+        const __m256i mb = _mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), _mm256_permute2x128_si256(wa, wb, 0x31));
+        const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(ma, mb), _mm256_unpackhi_epi64(ma, mb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), sum);
+    }
+    _mm256_zeroupper();
+    return x;
+}
+
+bool haveAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+void blendDown(const std::int16_t* a, const std::int16_t* b, int weight, std::uint8_t* out, int i, int end) {
+    const int w = weight << (15 - kShift);
+#if defined(__SSE2__)
+    if (haveAvx2()) downAvx2(a, b, w, out, i, end);
+    else downSse2(a, b, w, out, i, end);
+#else
+    downTail(a, b, w, out, i, end);
+#endif
+}
 
 }  // namespace
 
@@ -91,6 +180,7 @@ void SmoothScaler::across(const std::uint32_t* in, int x0, int x1, std::int16_t*
     // A single-pixel-wide screen has no neighbour to read.
     if (srcW_ > 1) {
 #if defined(__SSE2__)
+        if (haveAvx2()) x = acrossAvx2(bytes, left, w, x, x1, out);
         const __m128i zero = _mm_setzero_si128();
         for (; x + 2 <= x1; x += 2) {
             const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + left[x] * 4));
@@ -135,30 +225,7 @@ void SmoothScaler::draw(const tessaro::window::Surface& src, const RECT& part, v
                     part.left;
         const std::int16_t* a = acrossOf(src, rows_.first[y], x0, x1, -1).values.data();
         const std::int16_t* b = acrossOf(src, rows_.second[y], x0, x1, rows_.first[y]).values.data();
-        // Down: a + (b - a) * w, the product's top half taken at half the weight, so that a
-        // weight below kOne still fits a signed 16 bits.
-        const int w = rows_.weight[y] << (15 - kShift);
-        int i = x0 * 4;
-        const int iEnd = x1 * 4;
-#if defined(__SSE2__)
-        const __m128i mw = _mm_set1_epi16(static_cast<std::int16_t>(w));
-        const __m128i round = _mm_set1_epi16(1 << (kShift - 1));
-        auto down = [&](int at) {
-            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
-            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-            const __m128i t = _mm_mulhi_epi16(_mm_sub_epi16(vb, va), mw);
-            const __m128i v = _mm_add_epi16(_mm_add_epi16(va, round), _mm_add_epi16(t, t));
-            return _mm_srai_epi16(v, kShift);
-        };
-        for (; i + 16 <= iEnd; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<std::uint8_t*>(out) + i),
-                             _mm_packus_epi16(down(i), down(i + 8)));
-#endif
-        auto* bytes = reinterpret_cast<std::uint8_t*>(out);
-        for (; i < iEnd; ++i) {
-            const int t = ((b[i] - a[i]) * w) >> 16;
-            bytes[i] = static_cast<std::uint8_t>(std::clamp((a[i] + (1 << (kShift - 1)) + 2 * t) >> kShift, 0, 255));
-        }
+        blendDown(a, b, rows_.weight[y], reinterpret_cast<std::uint8_t*>(out), x0 * 4, x1 * 4);
     }
 }
 
