@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -272,6 +273,25 @@ void BM_FrameMemcpy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameMemcpy)->UseRealTime();
+
+// The least a whole-client frame can cost: the bytes it writes into the window, the client
+// area at the window's scale, copied once (a source and a destination as large as the
+// picture, so the copy runs at the rate the frame's own writes do). Argument: the scale in
+// hundredths.
+void BM_ClientPictureMemcpy(benchmark::State& state) {
+    const RECT area = tessaro::shell::clientArea();
+    const double scale = static_cast<double>(state.range(0)) / 100;
+    const auto w = static_cast<std::size_t>(std::lround((area.right - area.left) * scale));
+    const auto h = static_cast<std::size_t>(std::lround((area.bottom - area.top) * scale));
+    std::vector<std::uint32_t> a(w * h, 0x202020u), b(w * h);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(a.size() * sizeof(std::uint32_t));
+}
+BENCHMARK(BM_ClientPictureMemcpy)->Arg(200)->Arg(175)->UseRealTime();
 
 void BM_ComposeOnly(benchmark::State& state) {
     SHInitExtraControls();
