@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -331,9 +332,10 @@ void BM_ConsoleCommandAgainstMinimalClient(benchmark::State& state) {
 BENCHMARK(BM_ConsoleCommandAgainstMinimalClient)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // The display thread's frame, headless: the shell's own desktop window on SDL's offscreen
-// driver (software renderer) at twice the phone's size, a window whose paint changes a
-// band of 240x40 (as the main screen's frequency does), or all of its client area, or
-// nothing. Only the frame is timed, not the window's paint before it.
+// driver (software renderer) at twice the phone's size, or at 1.75 times (where a window
+// on a display 768 pixels high opens), a window whose paint changes a band of 240x40 (as
+// the main screen's frequency does), or all of its client area, or nothing. Only the frame
+// is timed, not the window's paint before it.
 int g_frame = 0;
 bool g_wholeClient = false;
 
@@ -365,7 +367,7 @@ struct PresentRig {
     tessaro::shell::ScreenPresenter presenter;
     bool open = false;
 
-    PresentRig() {
+    explicit PresentRig(int width, int height) {
         SHInitExtraControls();
         WNDCLASSW wc{};
         wc.lpfnWndProc = paintProc;
@@ -377,7 +379,7 @@ struct PresentRig {
         Uint32 wake = 0;
         open = tessaro::shell::openDesktopWindow(desk, wake);
         if (!open) return;
-        SDL_SetWindowSize(desk.win, 480, 800);
+        SDL_SetWindowSize(desk.win, width, height);
         presenter.present(desk, true);
     }
     ~PresentRig() {
@@ -402,9 +404,9 @@ struct PresentRig {
     }
 };
 
-void presentFrames(benchmark::State& state, bool paint, bool wholeClient) {
+void presentFrames(benchmark::State& state, bool paint, bool wholeClient, int width = 480, int height = 800) {
     g_wholeClient = wholeClient;
-    PresentRig rig;
+    PresentRig rig(width, height);
     if (!rig.open) {
         state.SkipWithError(SDL_GetError());
         return;
@@ -417,6 +419,12 @@ BENCHMARK(BM_ComposeAndPresentBandChanged)->UseManualTime();
 
 void BM_ComposeAndPresentClientChanged(benchmark::State& state) { presentFrames(state, true, true); }
 BENCHMARK(BM_ComposeAndPresentClientChanged)->UseManualTime();
+
+void BM_ComposeAndPresentBandChangedAt1_75(benchmark::State& state) { presentFrames(state, true, false, 420, 700); }
+BENCHMARK(BM_ComposeAndPresentBandChangedAt1_75)->UseManualTime();
+
+void BM_ComposeAndPresentClientChangedAt1_75(benchmark::State& state) { presentFrames(state, true, true, 420, 700); }
+BENCHMARK(BM_ComposeAndPresentClientChangedAt1_75)->UseManualTime();
 
 void BM_ComposeAndPresentNothingChanged(benchmark::State& state) { presentFrames(state, false, false); }
 BENCHMARK(BM_ComposeAndPresentNothingChanged)->UseManualTime();
@@ -432,6 +440,25 @@ void BM_FrameMemcpy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameMemcpy)->UseRealTime();
+
+// The least a whole-client frame can cost: the bytes it writes into the window, the client
+// area at the window's scale, copied once (a source and a destination as large as the
+// picture, so the copy runs at the rate the frame's own writes do). Argument: the scale in
+// hundredths.
+void BM_ClientPictureMemcpy(benchmark::State& state) {
+    const RECT area = tessaro::shell::clientArea();
+    const double scale = static_cast<double>(state.range(0)) / 100;
+    const auto w = static_cast<std::size_t>(std::lround((area.right - area.left) * scale));
+    const auto h = static_cast<std::size_t>(std::lround((area.bottom - area.top) * scale));
+    std::vector<std::uint32_t> a(w * h, 0x202020u), b(w * h);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(a.size() * sizeof(std::uint32_t));
+}
+BENCHMARK(BM_ClientPictureMemcpy)->Arg(200)->Arg(175)->UseRealTime();
 
 void BM_ComposeOnly(benchmark::State& state) {
     SHInitExtraControls();

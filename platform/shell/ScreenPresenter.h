@@ -1,16 +1,19 @@
 // A frame of the display thread: the screen composed where it changed (ScreenComposer.h)
-// and shown in the desktop window, with only the changed part uploaded and drawn.
+// and shown in the desktop window, with only the changed part drawn and sent on.
 //
-// On SDL's software renderer at a whole-number scale the shell enlarges the changed part
-// itself, pixel by pixel, into a texture of the picture's size and copies just that part
-// to the window, whose pixels the software renderer keeps from one present to the next;
-// SDL's own stretch of the whole screen took most of a frame. Elsewhere (a GPU renderer,
-// or a scale between whole numbers, which SDL smooths) the changed part is uploaded to the
-// screen-sized texture and the renderer draws the whole picture as before.
+// Without a GPU (SDL's software renderer) the shell draws the picture itself, straight into
+// the window's own surface, and hands SDL just the rectangles that changed (on X11 a
+// shared-memory put of those alone): at a whole-number scale each screen pixel becomes a
+// block, between them the picture is smoothed (SmoothScale.h) over the part the change
+// reaches. The surface keeps its pixels from one frame to the next, and is fetched again
+// after a resize. Should the surface be of another layout, the picture goes through a
+// texture of its size as before. With a GPU renderer the changed part is uploaded to the
+// screen-sized texture and the renderer draws the whole picture.
 #pragma once
 
 #include "platform/shell/DesktopWindow.h"
 #include "platform/shell/ScreenComposer.h"
+#include "platform/shell/SmoothScale.h"
 
 #include <SDL.h>
 
@@ -35,15 +38,19 @@ public:
     void release();
 
 private:
+    enum class Path { None, Surface, Scaled, Stretched };
     bool turn(DesktopWindow& d);
+    bool showOnSurface(DesktopWindow& d, SDL_Surface* out, const Letterbox& lb, const RECT& changed, bool whole);
     bool showScaled(DesktopWindow& d, const Letterbox& lb, RECT changed, bool whole);
     void showStretched(DesktopWindow& d, const Letterbox& lb, const RECT& changed);
 
     ScreenComposer composer_;
+    SmoothScaler smooth_;
     SDL_Texture* scaled_ = nullptr;  // the picture at its size, software renderer only
     int scaledW_ = 0, scaledH_ = 0;
     int outW_ = -1, outH_ = -1;      // the renderer's output as last drawn
-    bool lastScaled_ = false;        // the last frame went through scaled_
+    Path lastPath_ = Path::None;     // how the last frame was drawn
+    SDL_Surface* surface_ = nullptr; // the window surface last drawn into
     SDL_Renderer* software_ = nullptr;  // the renderer last found to be SDL's software one
     SDL_Renderer* looked_ = nullptr;
 };

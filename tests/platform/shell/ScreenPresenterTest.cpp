@@ -4,12 +4,15 @@
 #include "platform/shell/ScreenComposer.h"
 #include "platform/shell/ScreenPresenter.h"
 #include "platform/shell/ShellState.h"
+#include "platform/shell/SmoothScale.h"
 #include "platform/window/Window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,31 +145,42 @@ TEST_F(ScreenFrames, TheWindowShowsAFullCompositionAfterPartialFramesTurnsAndACl
     ASSERT_TRUE(openDesktopWindow(d, wake)) << SDL_GetError();
     ScreenPresenter presenter;
     SDL_SetWindowSize(d.win, 480, 800);
-    // What a person sees: the window's pixels against the full composition, each pixel a
-    // k x k block of the letterboxed picture, black around it.
+    // What a person sees: the window surface's pixels (what the window system is given)
+    // against the full composition drawn at the window's scale (each pixel a k x k block,
+    // or the smoothed picture between whole numbers), black around it.
     auto check = [&](const char* step) {
         SCOPED_TRACE(step);
         const Surface full = compose();
         EXPECT_EQ(firstDifference(presenter.screen(), full), "");
-        int ow = 0, oh = 0;
-        ASSERT_EQ(SDL_GetRendererOutputSize(d.ren, &ow, &oh), 0);
+        SDL_Surface* out = SDL_GetWindowSurface(d.win);
+        ASSERT_NE(out, nullptr) << SDL_GetError();
+        ASSERT_EQ(out->format->format, SDL_PIXELFORMAT_RGB888);
+        const int ow = out->w, oh = out->h;
         const Letterbox lb = letterbox(ow, oh, full.width(), full.height());
-        ASSERT_TRUE(lb.integral) << ow << "x" << oh;
-        const int k = lb.picture.w / full.width();
-        std::vector<std::uint32_t> shown(static_cast<std::size_t>(ow) * oh);
-        ASSERT_EQ(SDL_RenderReadPixels(d.ren, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), ow * 4), 0) << SDL_GetError();
-        Surface seen(full.width(), full.height());
+        Surface picture(lb.picture.w, lb.picture.h);
+        if (lb.integral) {
+            const int k = lb.picture.w / full.width();
+            for (int y = 0; y < lb.picture.h; ++y)
+                for (int x = 0; x < lb.picture.w; ++x) picture.row(y)[x] = full.pixel(x / k, y / k);
+        } else {
+            SmoothScaler whole;
+            whole.prepare(full.width(), full.height(), lb.picture.w, lb.picture.h);
+            whole.draw(full, RECT{0, 0, lb.picture.w, lb.picture.h}, picture.row(0), lb.picture.w * 4);
+        }
         int wrong = 0;
+        std::string first;
         for (int y = 0; y < oh; ++y)
             for (int x = 0; x < ow; ++x) {
-                const std::uint32_t px = shown[static_cast<std::size_t>(y) * ow + x] & 0xFFFFFF;
+                const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(out->pixels) +
+                                                                         static_cast<std::ptrdiff_t>(y) * out->pitch);
+                const std::uint32_t px = row[x] & 0xFFFFFF;
                 const int px0 = x - lb.picture.x, py0 = y - lb.picture.y;
-                if (px0 < 0 || py0 < 0 || px0 >= lb.picture.w || py0 >= lb.picture.h) wrong += px != 0;
-                else if (px0 % k == 0 && py0 % k == 0) seen.row(py0 / k)[px0 / k] = px;
-                else wrong += px != (seen.pixel(px0 / k, py0 / k) & 0xFFFFFF);
+                const bool inside = px0 >= 0 && py0 >= 0 && px0 < lb.picture.w && py0 < lb.picture.h;
+                const std::uint32_t want = inside ? picture.pixel(px0, py0) & 0xFFFFFF : 0;
+                if (px != want && wrong++ == 0) first = "window " + std::to_string(x) + "," + std::to_string(y);
             }
-        EXPECT_EQ(firstDifference(seen, full), "");
-        EXPECT_EQ(wrong, 0) << "pixels of the black around or of a block that differ";
+        EXPECT_EQ(wrong, 0) << "pixels of the picture or of the black around that differ, first at " << first << " ("
+                            << ow << "x" << oh << ")";
     };
     auto frame = [&](const char* step, bool whole = false) {
         EXPECT_EQ(presenter.present(d, whole), ScreenPresenter::Result::Shown) << step;
@@ -200,12 +214,14 @@ TEST_F(ScreenFrames, TheWindowShowsAFullCompositionAfterPartialFramesTurnsAndACl
     repaint(owner, RGB(90, 0, 90), POINT{10, 150});
     frame("the owner repainted after the close");
 
-    // Between whole-number scales SDL smooths the picture; back at twice, every pixel is
-    // the phone's again.
+    // Between whole-number scales (1.75, where a window on a display 768 high opens) the
+    // partial frames give exactly the smoothed whole picture.
     SDL_SetWindowSize(d.win, 700, 420);
-    EXPECT_EQ(presenter.present(d, true), ScreenPresenter::Result::Shown);
+    frame("landscape at 1.75", true);
     repaint(owner, RGB(90, 0, 90), POINT{200, 100});
-    EXPECT_EQ(presenter.present(d, false), ScreenPresenter::Result::Shown);
+    frame("the owner's square moved at 1.75");
+    repaint(owner, RGB(90, 0, 90), POINT{0, 0});
+    frame("the square at the client's corner, at 1.75");
     SDL_SetWindowSize(d.win, 800, 480);
     repaint(owner, RGB(90, 0, 90), POINT{250, 50});
     frame("back at twice the size");
@@ -218,6 +234,14 @@ TEST_F(ScreenFrames, TheWindowShowsAFullCompositionAfterPartialFramesTurnsAndACl
     SDL_SetWindowSize(d.win, 480, 800);
     repaint(owner, RGB(90, 0, 90), POINT{20, 300});
     frame("turned back to portrait");
+    SDL_SetWindowSize(d.win, 460, 700);
+    frame("portrait at 1.75, letterboxed", true);
+    small = open(L"About", RGB(200, 0, 0), 33, 71, 101, 99, owner);
+    frame("a smaller window at odd places at 1.75");
+    repaint(small, RGB(250, 250, 250), POINT{91, 89});
+    frame("its square at its far corner at 1.75");
+    repaint(owner, RGB(0, 0, 0), POINT{229, 5});
+    frame("the owner repainted black under it at 1.75");
 
     presenter.release();
     SDL_DestroyTexture(d.tex);
