@@ -28,17 +28,24 @@ constexpr DWORD kCallStatusBits = 0x10000 | 0x20000 | 0x20000000;
 // A running copy gets this start: its headset box is answered once a headset is in, and
 // it comes to the front. True when there is one. A copy found that has ended by the time
 // it is asked to come forward (killed, its listing not yet removed) takes nothing: the
-// search is made again, and with no other copy this one starts.
+// search is made again, and with no other copy this one starts. One whose box this start
+// answered ends on that answer, and this start ends with it.
 bool HandOverToRunningCopy(LPCWSTR pszTitle) {
     constexpr int kSearches = 3;
     for (int search = 0; search < kSearches; ++search) {
         HWND hwndRunning = FindWindowW(TESSARO_CLASS_NAME, pszTitle);
         if (!hwndRunning) return false;
+        bool bAnsweredBox = false;
         if (g_TessaroSettings.SetEarjackStatus(0)) {
-            if (HWND hwndBox = FindWindowW(L"Dialog", pszTitle)) SendMessageW(hwndBox, WM_COMMAND, IDOK, 0);
+            if (HWND hwndBox = FindWindowW(L"Dialog", pszTitle)) {
+                SendMessageW(hwndBox, WM_COMMAND, IDOK, 0);
+                bAnsweredBox = true;
+            }
         }
-        // A copy that is only slow to answer still has its window, and keeps the start.
-        if (SetForegroundWindow(WithOwnedWindows(hwndRunning)) || IsWindow(hwndRunning)) return true;
+        // A copy that is only slow to answer still has its window, and keeps the start; so
+        // does one that ends because its box got the OK, as it does when the person answers.
+        if (SetForegroundWindow(WithOwnedWindows(hwndRunning)) || bAnsweredBox || IsWindow(hwndRunning))
+            return true;
         AppLog(L"HandOverToRunningCopy() the copy found has ended; searching again");
     }
     return false;
