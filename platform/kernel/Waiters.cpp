@@ -107,10 +107,33 @@ void wake(Waiter& w) {
 // the two sides of a hand-off such as a worker's request and its answer. A thread whose
 // last wait was ended by a wake within this long spins for up to this long before it
 // sleeps; a thread whose waits last longer (an idle loop, a timer) never spins, so an idle
-// program costs no processor time.
+// program costs no processor time. On a machine with more runnable threads than cores a
+// spin can keep the very thread it waits for from running: a spin that fails makes the
+// thread leave out the spin of its next short waits, twice as many after each failure.
 constexpr auto kSpinLimit = std::chrono::microseconds(50);
+constexpr unsigned kMaxSpinPause = 64;
 
-thread_local bool t_spinNext = false;
+struct SpinHistory {
+    bool lastWasShort = false;  // the last wait was ended by a wake within kSpinLimit
+    unsigned skip = 0;          // short waits left without a spin
+    unsigned pause = 0;         // the skip the next failed spin sets
+};
+thread_local SpinHistory t_spin;
+
+bool spinNext() { return t_spin.lastWasShort && t_spin.skip == 0; }
+
+void recordWait(bool spun, bool spinServed, bool shortWait) {
+    SpinHistory& h = t_spin;
+    if (spun && spinServed) {
+        h.pause = 0;
+    } else if (spun) {
+        h.pause = std::min(kMaxSpinPause, h.pause * 2 + 1);
+        h.skip = h.pause;
+    } else if (shortWait && h.skip > 0) {
+        --h.skip;
+    }
+    h.lastWasShort = shortWait || spinServed;
+}
 thread_local std::atomic<std::uint32_t> t_word{Waiter::kAwake};
 
 bool canSpin() {
@@ -137,7 +160,7 @@ void park(Waiter& w, bool spin, const std::optional<std::chrono::steady_clock::t
         if (until && *until < spinEnd) spinEnd = *until;
         for (unsigned i = 1;; ++i) {
             if (w.word->load(std::memory_order_acquire) == Waiter::kWoken) {
-                t_spinNext = true;
+                recordWait(true, true, true);
                 return;
             }
             cpuRelax();
@@ -159,8 +182,8 @@ void park(Waiter& w, bool spin, const std::optional<std::chrono::steady_clock::t
             if (r != 0 && errno == ETIMEDOUT) break;
         }
     }
-    t_spinNext = canSpin() && w.word->load(std::memory_order_acquire) == Waiter::kWoken &&
-                 steady::now() - start < kSpinLimit;
+    const bool woken = w.word->load(std::memory_order_acquire) == Waiter::kWoken;
+    recordWait(spin, false, woken && steady::now() - start < 2 * kSpinLimit);
 }
 
 // A waiter that saw its wake while spinning is back before its waker has let go of the
@@ -264,7 +287,7 @@ std::uint32_t waitOn(std::span<const std::shared_ptr<KernelObject>> objects, boo
         if (waiter.deadline && !virtualClockInstalled()) until = steadyTimePointFor(*waiter.deadline);
         waiter.word->store(Waiter::kAwake, std::memory_order_relaxed);
         lock.unlock();
-        park(waiter, canSpin() && t_spinNext && !objects.empty(), until);
+        park(waiter, canSpin() && spinNext() && !objects.empty(), until);
         relockAfterWake(lock);
         if (auto served = trySatisfy(objects, waitAll)) return *served;
         if (waiter.deadline && nowMs() >= *waiter.deadline) return WAIT_TIMEOUT;
