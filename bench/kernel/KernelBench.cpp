@@ -14,8 +14,11 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +80,42 @@ void BM_CrossThreadRoundTrip(benchmark::State& state) {
     for (HANDLE h : {thread, pp.ping, pp.pong}) CloseHandle(h);
 }
 BENCHMARK(BM_CrossThreadRoundTrip)->UseRealTime();
+
+// The floor of that round trip on this machine: two threads handing a turn back and forth
+// through one futex word each, with nothing else on the way (no lock, no table, no list).
+struct FutexPingPong {
+    std::atomic<std::uint32_t> ping{0};
+    std::atomic<std::uint32_t> pong{0};
+    std::atomic<bool> stop{false};
+
+    static void post(std::atomic<std::uint32_t>& word) {
+        word.store(1, std::memory_order_release);
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+    static void take(std::atomic<std::uint32_t>& word) {
+        while (word.exchange(0, std::memory_order_acquire) == 0)
+            ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+    }
+};
+
+void BM_CrossThreadRoundTripFutexFloor(benchmark::State& state) {
+    FutexPingPong pp;
+    std::thread worker([&pp] {
+        for (;;) {
+            FutexPingPong::take(pp.ping);
+            if (pp.stop.load()) return;
+            FutexPingPong::post(pp.pong);
+        }
+    });
+    for (auto _ : state) {
+        FutexPingPong::post(pp.ping);
+        FutexPingPong::take(pp.pong);
+    }
+    pp.stop = true;
+    FutexPingPong::post(pp.ping);
+    worker.join();
+}
+BENCHMARK(BM_CrossThreadRoundTripFutexFloor)->UseRealTime();
 
 // How close a timed wait on the steady clock ends to its deadline (timer accuracy).
 void BM_TimedWaitOneMs(benchmark::State& state) {

@@ -38,7 +38,7 @@ public:
         if (m_suspendCount > 0 && --m_suspendCount == 0) m_resumed.notify_all();
         return previous;
     }
-    void waitUntilResumed(std::unique_lock<std::mutex>& lock) {
+    void waitUntilResumed(std::unique_lock<detail::KernelLock>& lock) {
         m_resumed.wait(lock, [this] { return m_suspendCount == 0; });
     }
 
@@ -46,7 +46,7 @@ private:
     bool m_exited = false;
     DWORD m_exitCode = 0;
     DWORD m_suspendCount;
-    std::condition_variable m_resumed;
+    std::condition_variable_any m_resumed;
 };
 
 void runThread(const std::shared_ptr<ThreadObject>& self, DWORD id, LPTHREAD_START_ROUTINE start, LPVOID param) {

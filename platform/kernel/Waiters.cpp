@@ -5,16 +5,25 @@
 #include "platform/kernel/Kernel.h"
 
 #include <algorithm>
-#include <pthread.h>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <iterator>
+#include <thread>
 #include <vector>
+
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace tessaro::kernel::detail {
 namespace {
 
 struct WaiterList {
-    std::mutex mutex;
+    KernelLock mutex;
     std::vector<Waiter*> waiters;
-    std::condition_variable timedChanged;
+    std::condition_variable_any timedChanged;
     std::size_t timedCount = 0;
 };
 
@@ -23,13 +32,13 @@ WaiterList& state();
 // A fork while another thread holds the lock would leave the child's copy locked for
 // ever; the fork waits for the lock instead. The child has none of the other threads,
 // so none of their waits.
-void holdForFork() { state().mutex.lock(); }
-void releaseAfterFork() { state().mutex.unlock(); }
+void holdForFork() { state().mutex.raw().lock(); }
+void releaseAfterFork() { state().mutex.raw().unlock(); }
 void resetInForkedChild() {
     auto& s = state();
     s.waiters.clear();
     s.timedCount = 0;
-    s.mutex.unlock();
+    s.mutex.raw().unlock();
 }
 
 // Never destroyed: detached threads may still wait while the process exits.
@@ -69,6 +78,125 @@ std::optional<std::uint32_t> trySatisfy(std::span<const std::shared_ptr<KernelOb
     return std::nullopt;
 }
 
+long futex(std::atomic<std::uint32_t>* word, int op, std::uint32_t value, const timespec* at) {
+    return ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), op, value, at, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+// Sleeping threads to wake once this thread lets go of the kernel lock. Plain storage, so
+// that it still works in a thread's last moments, when its other locals are gone.
+struct PendingWakes {
+    std::atomic<std::uint32_t>* words[16];
+    unsigned count;
+};
+thread_local PendingWakes t_pendingWakes{};
+
+// With the kernel lock held. Only a waiter that went to sleep costs a system call; one
+// still running or spinning sees the word change by itself. Past the few a set usually
+// wakes, the rest are woken at once.
+void wake(Waiter& w) {
+    if (w.word->exchange(Waiter::kWoken, std::memory_order_release) != Waiter::kAsleep) return;
+    PendingWakes& pending = t_pendingWakes;
+    if (pending.count < std::size(pending.words))
+        pending.words[pending.count++] = w.word;
+    else
+        futex(w.word, FUTEX_WAKE_PRIVATE, 1, nullptr);
+}
+
+// A wake that reaches a sleeping thread costs the time the machine takes to schedule it
+// again (tens of microseconds on a busy or virtual machine), more than the work between
+// the two sides of a hand-off such as a worker's request and its answer. A thread whose
+// last wait was ended by a wake within this long spins for up to this long before it
+// sleeps; a thread whose waits last longer (an idle loop, a timer) never spins, so an idle
+// program costs no processor time. On a machine with more runnable threads than cores a
+// spin can keep the very thread it waits for from running: a spin that fails makes the
+// thread leave out the spin of its next short waits, twice as many after each failure.
+constexpr auto kSpinLimit = std::chrono::microseconds(50);
+constexpr unsigned kMaxSpinPause = 64;
+
+struct SpinHistory {
+    bool lastWasShort = false;  // the last wait was ended by a wake within kSpinLimit
+    unsigned skip = 0;          // short waits left without a spin
+    unsigned pause = 0;         // the skip the next failed spin sets
+};
+thread_local SpinHistory t_spin;
+
+bool spinNext() { return t_spin.lastWasShort && t_spin.skip == 0; }
+
+void recordWait(bool spun, bool spinServed, bool shortWait) {
+    SpinHistory& h = t_spin;
+    if (spun && spinServed) {
+        h.pause = 0;
+    } else if (spun) {
+        h.pause = std::min(kMaxSpinPause, h.pause * 2 + 1);
+        h.skip = h.pause;
+    } else if (shortWait && h.skip > 0) {
+        --h.skip;
+    }
+    h.lastWasShort = shortWait || spinServed;
+}
+thread_local std::atomic<std::uint32_t> t_word{Waiter::kAwake};
+
+bool canSpin() {
+    static const bool several = std::thread::hardware_concurrency() > 1;
+    return several;
+}
+
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Without the kernel lock: returns once the word says kWoken, the steady-clock time
+// `until` has passed, or the sleep ended for a reason of the system (the caller looks again
+// in every case).
+void park(Waiter& w, bool spin, const std::optional<std::chrono::steady_clock::time_point>& until) {
+    using steady = std::chrono::steady_clock;
+    const auto start = steady::now();
+    if (spin) {
+        auto spinEnd = start + kSpinLimit;
+        if (until && *until < spinEnd) spinEnd = *until;
+        for (unsigned i = 1;; ++i) {
+            if (w.word->load(std::memory_order_acquire) == Waiter::kWoken) {
+                recordWait(true, true, true);
+                return;
+            }
+            cpuRelax();
+            if (i % 32 == 0 && steady::now() >= spinEnd) break;
+        }
+    }
+    std::uint32_t expected = Waiter::kAwake;
+    if (w.word->compare_exchange_strong(expected, Waiter::kAsleep, std::memory_order_acquire)) {
+        timespec at{};
+        if (until) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until->time_since_epoch()).count();
+            at.tv_sec = static_cast<time_t>(ns / 1000000000);
+            at.tv_nsec = static_cast<long>(ns % 1000000000);
+        }
+        while (w.word->load(std::memory_order_acquire) == Waiter::kAsleep) {
+            // An absolute time on the monotonic clock, which the steady clock reads.
+            const long r = until ? futex(w.word, FUTEX_WAIT_BITSET_PRIVATE, Waiter::kAsleep, &at)
+                                 : futex(w.word, FUTEX_WAIT_PRIVATE, Waiter::kAsleep, nullptr);
+            if (r != 0 && errno == ETIMEDOUT) break;
+        }
+    }
+    const bool woken = w.word->load(std::memory_order_acquire) == Waiter::kWoken;
+    recordWait(spin, false, woken && steady::now() - start < 2 * kSpinLimit);
+}
+
+// A waiter that saw its wake while spinning is back before its waker has let go of the
+// lock; sleeping on the lock then would cost the very wake the spin saved. The hold it
+// waits out is a few instructions, so it tries for about a microsecond first.
+void relockAfterWake(std::unique_lock<KernelLock>& lock) {
+    for (int i = 0; i < 200; ++i) {
+        if (lock.try_lock()) return;
+        cpuRelax();
+    }
+    lock.lock();
+}
+
 class WaiterGuard {
 public:
     explicit WaiterGuard(Waiter& w) : m_waiter(w) { addWaiter(w); }
@@ -82,7 +210,14 @@ private:
 
 }  // namespace
 
-std::mutex& kernelMutex() { return state().mutex; }
+KernelLock& kernelMutex() { return state().mutex; }
+
+void KernelLock::unlock() {
+    m_mutex.unlock();
+    PendingWakes& pending = t_pendingWakes;
+    for (unsigned i = 0; i < pending.count; ++i) futex(pending.words[i], FUTEX_WAKE_PRIVATE, 1, nullptr);
+    pending.count = 0;
+}
 
 void addWaiter(Waiter& waiter) {
     auto& s = state();
@@ -107,16 +242,16 @@ void removeWaiter(Waiter& waiter) {
 
 void wakeWaitersOf(const KernelObject* object) {
     for (Waiter* w : state().waiters)
-        if (watches(*w, object)) w->wake.notify_one();
+        if (watches(*w, object)) wake(*w);
 }
 
 void wakeAllWaiters() {
-    for (Waiter* w : state().waiters) w->wake.notify_one();
+    for (Waiter* w : state().waiters) wake(*w);
 }
 
 void wakeExpiredWaiters(std::uint64_t nowMs) {
     for (Waiter* w : state().waiters)
-        if (w->deadline && *w->deadline <= nowMs) w->wake.notify_one();
+        if (w->deadline && *w->deadline <= nowMs) wake(*w);
 }
 
 void rebaseDeadlines(std::uint64_t oldNowMs, std::uint64_t newNowMs) {
@@ -129,13 +264,14 @@ void rebaseDeadlines(std::uint64_t oldNowMs, std::uint64_t newNowMs) {
 
 std::size_t timedWaiterCountLocked() { return state().timedCount; }
 
-std::condition_variable& timedWaitersChanged() { return state().timedChanged; }
+std::condition_variable_any& timedWaitersChanged() { return state().timedChanged; }
 
 std::uint32_t waitOn(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll, WaitLimit limit) {
     std::unique_lock lock(kernelMutex());
     if (auto served = trySatisfy(objects, waitAll)) return *served;
 
     Waiter waiter;
+    waiter.word = &t_word;
     waiter.objects = objects;
     // Read under the lock, so an advance of the virtual clock cannot fall between the
     // reading and the registration.
@@ -144,12 +280,15 @@ std::uint32_t waitOn(std::span<const std::shared_ptr<KernelObject>> objects, boo
     if (waiter.deadline && nowMs() >= *waiter.deadline) return WAIT_TIMEOUT;
     WaiterGuard registered(waiter);
     for (;;) {
-        // The clock mode only changes under this lock, and every change wakes us, so the
-        // kind of sleep chosen here stays right until we wake.
-        if (!waiter.deadline || virtualClockInstalled())
-            waiter.wake.wait(lock);
-        else
-            waiter.wake.wait_until(lock, steadyTimePointFor(*waiter.deadline));
+        // The clock mode and the deadlines only change under this lock, and every change
+        // wakes us, so the kind of sleep chosen here stays right until we wake. A wake from
+        // here on finds the word reset and is not lost.
+        std::optional<std::chrono::steady_clock::time_point> until;
+        if (waiter.deadline && !virtualClockInstalled()) until = steadyTimePointFor(*waiter.deadline);
+        waiter.word->store(Waiter::kAwake, std::memory_order_relaxed);
+        lock.unlock();
+        park(waiter, canSpin() && spinNext() && !objects.empty(), until);
+        relockAfterWake(lock);
         if (auto served = trySatisfy(objects, waitAll)) return *served;
         if (waiter.deadline && nowMs() >= *waiter.deadline) return WAIT_TIMEOUT;
     }
