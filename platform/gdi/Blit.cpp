@@ -129,14 +129,13 @@ inline int mapIndex(int i, int m, int n) {
     return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * m) / (2 * static_cast<std::int64_t>(n)));
 }
 
+// The caller has found the destination DC and checked that it holds a bitmap.
 template <typename Row>
-bool blit(HDC hdcDest, int xd, int yd, int wd, int hd, const Source& src, int xs, int ys, int ws, int hs,
+bool blit(const Dc& dc, int xd, int yd, int wd, int hd, const Source& src, int xs, int ys, int ws, int hs,
           const Row& row) {
-    auto dc = findDc(hdcDest);
-    if (!dc || !dc->state.bitmap) return false;
     if (wd < 0 || hd < 0 || ws < 0 || hs < 0) return false;
     if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
-    const auto& s = dc->state;
+    const auto& s = dc.state;
     const Bitmap& dst = *s.bitmap;
     const Bitmap& sb = *src.bitmap;
     int dx0 = xd + s.origin.x, dy0 = yd + s.origin.y;
@@ -204,7 +203,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     auto dc = findDc(hdc);
     if (rop != SRCCOPY || !dc || !dc->state.bitmap || !sourceOf(hdcSrc, src)) return FALSE;
     if (cx < 0 || cy < 0) return FALSE;
-    return blit(hdc, x, y, cx, cy, src, x1, y1, cx, cy, CopyRow{convertFor(*src.bitmap, *dc->state.bitmap)}) ? TRUE
+    return blit(*dc, x, y, cx, cy, src, x1, y1, cx, cy, CopyRow{convertFor(*src.bitmap, *dc->state.bitmap)}) ? TRUE
                                                                                                              : FALSE;
 }
 
@@ -213,7 +212,7 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     Source src;
     auto dc = findDc(hdcDest);
     if (rop != SRCCOPY || !dc || !dc->state.bitmap || !sourceOf(hdcSrc, src)) return FALSE;
-    return blit(hdcDest, xDest, yDest, wDest, hDest, src, xSrc, ySrc, wSrc, hSrc,
+    return blit(*dc, xDest, yDest, wDest, hDest, src, xSrc, ySrc, wSrc, hSrc,
                 CopyRow{convertFor(*src.bitmap, *dc->state.bitmap)})
                ? TRUE
                : FALSE;
@@ -225,7 +224,7 @@ BOOL TransparentImage(HDC hdcDest, LONG dstX, LONG dstY, LONG dstCx, LONG dstCy,
     auto dc = findDc(hdcDest);
     if (!dc || !dc->state.bitmap || !sourceOf(hSrc, src)) return FALSE;
     KeyRow row{convertFor(*src.bitmap, *dc->state.bitmap), pixelOf(crTransparent, 0)};
-    return blit(hdcDest, dstX, dstY, dstCx, dstCy, src, srcX, srcY, srcCx, srcCy, row) ? TRUE : FALSE;
+    return blit(*dc, dstX, dstY, dstCx, dstCy, src, srcX, srcY, srcCx, srcCy, row) ? TRUE : FALSE;
 }
 
 BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc, int xoriginSrc,
@@ -236,6 +235,6 @@ BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hD
     bool useAlpha = (ftn.AlphaFormat & AC_SRC_ALPHA) && src.bitmap->alphaBits != 0;
     BlendRow row{useAlpha ? 0u : 0xFF000000u, ftn.SourceConstantAlpha,
                  dc->state.bitmap->alphaBits ? 0xFFFFFFFFu : 0x00FFFFFFu};
-    return blit(hdcDest, xoriginDest, yoriginDest, wDest, hDest, src, xoriginSrc, yoriginSrc, wSrc, hSrc, row) ? TRUE
+    return blit(*dc, xoriginDest, yoriginDest, wDest, hDest, src, xoriginSrc, yoriginSrc, wSrc, hSrc, row) ? TRUE
                                                                                                                : FALSE;
 }
