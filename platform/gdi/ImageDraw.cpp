@@ -109,7 +109,53 @@ void blendStraightRow(std::uint32_t* d, const std::uint32_t* src, int n, std::ui
     }
 }
 
+// One row of an indexed PNG at its own size, the columns [from, to) of the image, drawn
+// to d (the destination pixel of column from): opaque stretches copied with the
+// destination's alpha byte, partial ones blended, transparent ones left alone.
+void drawIndexedRow(std::uint32_t* d, const DecodedImage& image, int y, int from, int to, std::uint32_t alphaBits) {
+    const std::uint32_t* src = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+    const std::uint32_t opaqueAlpha = alphaBits ? 0xFF000000u : 0u;
+    for (std::uint32_t k = image.rowRuns[static_cast<std::size_t>(y)]; k < image.rowRuns[static_cast<std::size_t>(y) + 1];
+         ++k) {
+        const auto& run = image.runs[k];
+        const int l = std::max<int>(run.start, from), r = std::min<int>(run.start + run.length, to);
+        if (l >= r) continue;
+        if (run.opaque) {
+            for (int x = l; x < r; ++x) d[x - from] = (src[x] & 0x00FFFFFFu) | opaqueAlpha;
+        } else {
+            blendStraightRow(d + (l - from), src + l, r - l, alphaBits);
+        }
+    }
+}
+
 }  // namespace
+
+void indexAlpha(DecodedImage& image) {
+    image.runs.clear();
+    image.rowRuns.clear();
+    if (image.format != ImageFormat::Png || image.width <= 0 || image.height <= 0 || image.width > 0xFFFF ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+        return;
+    image.rowRuns.reserve(static_cast<std::size_t>(image.height) + 1);
+    for (int y = 0; y < image.height; ++y) {
+        image.rowRuns.push_back(static_cast<std::uint32_t>(image.runs.size()));
+        const std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        int x = 0;
+        while (x < image.width) {
+            const std::uint32_t a = row[x] >> 24;
+            int end = x + 1;
+            if (a == 0) {
+                while (end < image.width && (row[end] >> 24) == 0) ++end;
+            } else {
+                const bool opaque = a == 255;
+                while (end < image.width && (row[end] >> 24) != 0 && ((row[end] >> 24) == 255) == opaque) ++end;
+                image.runs.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x), opaque});
+            }
+            x = end;
+        }
+    }
+    image.rowRuns.push_back(static_cast<std::uint32_t>(image.runs.size()));
+}
 
 HBITMAP createBitmapFromImage(DecodedImage&& image) {
     if (image.width <= 0 || image.height <= 0 || image.width > 8192 || image.height > 8192 ||
@@ -142,6 +188,13 @@ void drawDecodedScaled(HDC hdc, const RECT& dest, const DecodedImage& image) {
     RECT area = dest;
     OffsetRect(&area, s.origin.x, s.origin.y);
     const int dx0 = area.left, dy0 = area.top;
+    if (straight && wd == image.width && hd == image.height && !image.rowRuns.empty()) {
+        forEachPiece(s, area, [&](const RECT& p) {
+            for (int y = p.top; y < p.bottom; ++y)
+                drawIndexedRow(s.bitmap->row(y) + p.left, image, y - dy0, p.left - dx0, p.right - dx0, alphaBits);
+        });
+        return;
+    }
     if (straight && wd == image.width && hd == image.height) {
         // Drawn at its own size: no mapping, and a loop the compiler can widen.
         forEachPiece(s, area, [&](const RECT& p) {

@@ -126,6 +126,7 @@ public:
             if (!decoded_) {
                 auto decoded = decodeImage(bytes_);
                 if (!decoded.ok) return E_FAIL;
+                indexAlpha(decoded.image);
                 decoded_ = std::make_shared<const DecodedImage>(std::move(decoded.image));
                 DecodedImageCache::instance().insert(std::move(bytes_), hash_, decoded_);
                 bytes_ = {};
