@@ -23,10 +23,10 @@ struct DecodedImage {
     int height = 0;
     int fileBitsPerPixel = 0;  // BMP: 8, 24 or 32; PNG: bit depth times channels (32 for RGBA)
     std::vector<std::uint32_t> pixels;
-    // Of a PNG drawn again and again (indexAlpha): each row's stretches of opaque and of
-    // partly transparent pixels, left to right; the wholly transparent ones lie between.
-    // A skin image is mostly opaque, so drawing it at its own size copies most pixels and
-    // blends only its edges. Runs of row y are runs[rowRuns[y]] up to runs[rowRuns[y + 1]].
+    // Of a PNG drawn again and again (indexAlpha): each row's long stretches of opaque
+    // pixels and the stretches to blend, left to right; long transparent stretches lie
+    // between. A skin image is mostly opaque, so drawing it at its own size copies most
+    // pixels and blends only its edges. Runs of row y are runs[rowRuns[y]] up to runs[rowRuns[y + 1]].
     struct AlphaRun {
         std::uint16_t start = 0;
         std::uint16_t length = 0;

@@ -34,7 +34,9 @@ inline std::uint32_t premultiply(std::uint32_t p) {
 #define TESSARO_BLEND_AVX2 1
 // The same blend eight pixels at a time, for processors with AVX2 (most of those this runs
 // on). The 256-bit unpacks and packs work within each 128-bit half, so the pixel order
-// comes back as it went in. Returns how many pixels it did.
+// comes back as it went in. A row's last part group is read and written under a mask, so
+// the short stretches at a skin image's edges take one step each. Returns how many pixels
+// it did (all of them).
 __attribute__((target("avx2"))) inline __m256i blend16Avx2(__m256i s16, __m256i d16, __m256i a16) {
     const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
     __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(s16, a16), _mm256_mullo_epi16(d16, _mm256_sub_epi16(c255, a16)));
@@ -64,6 +66,22 @@ __attribute__((target("avx2"))) int blendStraightRowAvx2(std::uint32_t* d, const
         const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaLane), zero);
         out = _mm256_or_si256(_mm256_and_si256(clear, old), _mm256_andnot_si256(clear, out));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    if (i < n) {
+        // Lanes past the row read as transparent and are not stored.
+        const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i v = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), inRow);
+        const __m256i old = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), inRow);
+        const __m256i s = _mm256_or_si256(v, alphaLane);
+        const __m256i lo = blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(old, zero),
+                                       alphaOfAvx2(_mm256_unpacklo_epi8(v, zero)));
+        const __m256i hi = blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(old, zero),
+                                       alphaOfAvx2(_mm256_unpackhi_epi8(v, zero)));
+        __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep);
+        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaLane), zero);
+        out = _mm256_or_si256(_mm256_and_si256(clear, old), _mm256_andnot_si256(clear, out));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), inRow, out);
+        i = n;
     }
     return i;
 }
@@ -136,21 +154,34 @@ void indexAlpha(DecodedImage& image) {
     if (image.format != ImageFormat::Png || image.width <= 0 || image.height <= 0 || image.width > 0xFFFF ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
         return;
+    // A stretch shorter than this costs more as a run of its own than blended with its
+    // neighbours (the blend leaves a transparent pixel and copies an opaque one exactly).
+    constexpr int kShortest = 16;
     image.rowRuns.reserve(static_cast<std::size_t>(image.height) + 1);
     for (int y = 0; y < image.height; ++y) {
         image.rowRuns.push_back(static_cast<std::uint32_t>(image.runs.size()));
+        const std::size_t rowStart = image.runs.size();
         const std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        auto blend = [&](int from, int to) {
+            if (image.runs.size() > rowStart) {
+                auto& last = image.runs.back();
+                if (!last.opaque && last.start + last.length == from) {
+                    last.length = static_cast<std::uint16_t>(to - last.start);
+                    return;
+                }
+            }
+            image.runs.push_back({static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from), false});
+        };
         int x = 0;
         while (x < image.width) {
             const std::uint32_t a = row[x] >> 24;
+            const bool clear = a == 0, opaque = a == 255;
             int end = x + 1;
-            if (a == 0) {
-                while (end < image.width && (row[end] >> 24) == 0) ++end;
-            } else {
-                const bool opaque = a == 255;
-                while (end < image.width && (row[end] >> 24) != 0 && ((row[end] >> 24) == 255) == opaque) ++end;
-                image.runs.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x), opaque});
-            }
+            while (end < image.width && ((row[end] >> 24) == 0) == clear && ((row[end] >> 24) == 255) == opaque) ++end;
+            if (end - x >= kShortest && opaque)
+                image.runs.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x), true});
+            else if (end - x < kShortest || !clear)
+                blend(x, end);
             x = end;
         }
     }
