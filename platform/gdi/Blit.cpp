@@ -156,7 +156,10 @@ bool blit(const Dc& dc, int xd, int yd, int wd, int hd, const Source& src, int x
                 // Whole rows of two bitmaps without gaps between rows (a frame onto a frame):
                 // one block, one copy.
                 if (row.c.identity() && !sameBitmap && p.left == 0 && sxp == 0 && n == dst.stride && n == sb.stride) {
-                    std::memcpy(dst.row(p.top), sb.row(syp), static_cast<std::size_t>(n) * (p.bottom - p.top) * 4);
+                    // All of a new bitmap copied over needs no clearing first.
+                    const bool whole = p.top == 0 && p.bottom == dst.height;
+                    std::uint32_t* to = (whole ? dst.dataForOverwrite() : dst.data()) + static_cast<std::ptrdiff_t>(p.top) * n;
+                    std::memcpy(to, sb.row(syp), static_cast<std::size_t>(n) * (p.bottom - p.top) * 4);
                     return;
                 }
             }

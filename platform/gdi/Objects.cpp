@@ -110,12 +110,22 @@ std::shared_ptr<Bitmap> makeBitmap(int width, int height) {
     const std::size_t n = static_cast<std::size_t>(width) * height;
     b->filled.reset(new (std::nothrow) std::uint32_t[n]);
     if (!b->filled) return nullptr;  // out of memory: no bitmap, as on the phone
-    // Opaque black. The C library's wide fill runs in the widest stores the processor
-    // has; a frame-sized bitmap is made at every double-buffered paint.
-    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
-    std::wmemset(reinterpret_cast<wchar_t*>(b->filled.get()), static_cast<wchar_t>(0xFF000000u), n);
     b->pixels = b->filled.get();
+    b->clearPending.store(true, std::memory_order_release);  // opaque black when first touched
     return b;
+}
+
+void Bitmap::settleClear(bool fill) const {
+    // Once, whichever thread touches the bitmap first; the others wait for it.
+    std::call_once(cleared, [&] {
+        if (fill) {
+            // The C library's wide fill runs in the widest stores the processor has.
+            static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+            std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(0xFF000000u),
+                         static_cast<std::size_t>(stride) * height);
+        }
+        clearPending.store(false, std::memory_order_release);
+    });
 }
 
 HBITMAP addBitmap(std::shared_ptr<Bitmap> bitmap) {
@@ -160,7 +170,8 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
     if (nPlanes != 1 || nBitCount != 32) return nullptr;
     auto b = makeBitmap(nWidth, nHeight);
     if (!b) return nullptr;
-    if (lpBits) std::memcpy(b->pixels, lpBits, static_cast<std::size_t>(b->width) * b->height * sizeof(std::uint32_t));
+    if (lpBits)
+        std::memcpy(b->dataForOverwrite(), lpBits, static_cast<std::size_t>(b->width) * b->height * sizeof(std::uint32_t));
     return addBitmap(std::move(b));
 }
 
@@ -209,7 +220,7 @@ int GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
         bm.bmWidthBytes = b.stride * 4;
         bm.bmPlanes = 1;
         bm.bmBitsPixel = b.bitsPerPixel;
-        bm.bmBits = b.pixels;
+        bm.bmBits = b.data();
         std::memcpy(pv, &bm, sizeof bm);
         return sizeof(BITMAP);
     }
@@ -241,7 +252,7 @@ std::size_t liveObjects() {
 bool bitmapPixels(HBITMAP bitmap, PixelView* out) {
     auto b = find<Bitmap>(bitmap);
     if (!b || !out) return false;
-    *out = PixelView{b->pixels, b->width, b->height, b->stride};
+    *out = PixelView{b->data(), b->width, b->height, b->stride};
     return true;
 }
 
