@@ -20,6 +20,16 @@ static_assert(kStockBitmap == kStockCount);
 struct Table {
     std::mutex lock;
     std::unordered_map<std::uintptr_t, std::shared_ptr<Object>> objects;
+    // The handles looked up lately, by their low bits: a paint looks up the same few DCs,
+    // bitmaps and fonts hundreds of times, and the map's bucket division costs more than
+    // the rest of a lookup. An entry points into the map (elements stay put when it grows)
+    // and goes when its object is removed.
+    struct Recent {
+        std::uintptr_t key = 0;
+        std::shared_ptr<Object>* object = nullptr;
+    };
+    std::array<Recent, 64> recent{};
+    Recent& recentFor(std::uintptr_t key) { return recent[(key >> 2) % recent.size()]; }
     std::uintptr_t next = 0x10000;
     std::array<HGDIOBJ, kStockCount + 1> stock{};
     bool stockMade = false;
@@ -84,9 +94,14 @@ HGDIOBJ addObject(std::shared_ptr<Object> object) {
 std::shared_ptr<Object> findObject(HGDIOBJ handle) {
     if (!handle) return nullptr;
     auto& t = table();
+    const auto key = reinterpret_cast<std::uintptr_t>(handle);
     std::lock_guard g(t.lock);
-    auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == t.objects.end() ? nullptr : it->second;
+    auto& recent = t.recentFor(key);
+    if (recent.key == key) return *recent.object;
+    auto it = t.objects.find(key);
+    if (it == t.objects.end()) return nullptr;
+    recent = Table::Recent{key, &it->second};
+    return it->second;
 }
 
 bool removeObject(HGDIOBJ handle) {
@@ -96,6 +111,7 @@ bool removeObject(HGDIOBJ handle) {
     auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
     if (it == t.objects.end()) return false;
     if (it->second->stock) return true;
+    if (auto& recent = t.recentFor(it->first); recent.key == it->first) recent = {};
     doomed = std::move(it->second);
     t.objects.erase(it);
     return true;
