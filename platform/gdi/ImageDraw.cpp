@@ -3,6 +3,7 @@
 #include "platform/gdi/Raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,7 +49,7 @@ __attribute__((target("avx2"))) inline __m256i alphaOfAvx2(__m256i v16) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v16, 0xFF), 0xFF);
 }
 
-__attribute__((target("avx2"))) int blendStraightRowAvx2(std::uint32_t* d, const std::uint32_t* src, int n,
+__attribute__((target("avx2"))) inline int blendStraightRowAvx2(std::uint32_t* d, const std::uint32_t* src, int n,
                                                          std::uint32_t alphaBits) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaLane = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -127,23 +128,70 @@ void blendStraightRow(std::uint32_t* d, const std::uint32_t* src, int n, std::ui
     }
 }
 
-// One row of an indexed PNG at its own size, the columns [from, to) of the image, drawn
-// to d (the destination pixel of column from): opaque stretches copied with the
-// destination's alpha byte, partial ones blended, transparent ones left alone.
-void drawIndexedRow(std::uint32_t* d, const DecodedImage& image, int y, int from, int to, std::uint32_t alphaBits) {
-    const std::uint32_t* src = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+// The rows [top, bottom) of an indexed PNG at its own size, the columns [from, to) of
+// the image, drawn to the bitmap from (x, y0) on: opaque stretches copied with the
+// destination's alpha byte, the others blended, long transparent ones left alone.
+template <typename Blend>
+inline void drawIndexedRows(const Bitmap& bmp, int x, int y0, const DecodedImage& image, int top, int bottom, int from,
+                            int to, std::uint32_t alphaBits, Blend&& blend) {
     const std::uint32_t opaqueAlpha = alphaBits ? 0xFF000000u : 0u;
-    for (std::uint32_t k = image.rowRuns[static_cast<std::size_t>(y)]; k < image.rowRuns[static_cast<std::size_t>(y) + 1];
-         ++k) {
-        const auto& run = image.runs[k];
-        const int l = std::max<int>(run.start, from), r = std::min<int>(run.start + run.length, to);
-        if (l >= r) continue;
-        if (run.opaque) {
-            for (int x = l; x < r; ++x) d[x - from] = (src[x] & 0x00FFFFFFu) | opaqueAlpha;
-        } else {
-            blendStraightRow(d + (l - from), src + l, r - l, alphaBits);
+    for (int y = top; y < bottom; ++y) {
+        std::uint32_t* d = bmp.row(y0 + (y - top)) + x;
+        const std::uint32_t* src = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        for (std::uint32_t k = image.rowRuns[static_cast<std::size_t>(y)];
+             k < image.rowRuns[static_cast<std::size_t>(y) + 1]; ++k) {
+            const auto& run = image.runs[k];
+            const int l = std::max<int>(run.start, from), r = std::min<int>(run.start + run.length, to);
+            if (l >= r) continue;
+            if (run.opaque && alphaBits == 0xFF000000u) {
+                // An opaque PNG pixel already is what a bitmap gets: 0xFF, then its colour.
+                std::memcpy(d + (l - from), src + l, static_cast<std::size_t>(r - l) * sizeof(std::uint32_t));
+            } else if (run.opaque) {
+                for (int c = l; c < r; ++c) d[c - from] = (src[c] & 0x00FFFFFFu) | opaqueAlpha;
+            } else {
+                blend(d + (l - from), src + l, r - l);
+            }
         }
     }
+}
+
+#if defined(TESSARO_BLEND_AVX2)
+// A skin image's rows blend a few short stretches each: with the blend inlined here a
+// stretch costs its pixels, not a call.
+__attribute__((target("avx2"))) void drawIndexedRowsAvx2(const Bitmap& bmp, int x, int y0, const DecodedImage& image,
+                                                         int top, int bottom, int from, int to,
+                                                         std::uint32_t alphaBits) {
+    const std::uint32_t opaqueAlpha = alphaBits ? 0xFF000000u : 0u;
+    for (int y = top; y < bottom; ++y) {
+        std::uint32_t* d = bmp.row(y0 + (y - top)) + x;
+        const std::uint32_t* src = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        for (std::uint32_t k = image.rowRuns[static_cast<std::size_t>(y)];
+             k < image.rowRuns[static_cast<std::size_t>(y) + 1]; ++k) {
+            const auto& run = image.runs[k];
+            const int l = std::max<int>(run.start, from), r = std::min<int>(run.start + run.length, to);
+            if (l >= r) continue;
+            if (run.opaque && alphaBits == 0xFF000000u)
+                std::memcpy(d + (l - from), src + l, static_cast<std::size_t>(r - l) * sizeof(std::uint32_t));
+            else if (run.opaque)
+                for (int c = l; c < r; ++c) d[c - from] = (src[c] & 0x00FFFFFFu) | opaqueAlpha;
+            else
+                blendStraightRowAvx2(d + (l - from), src + l, r - l, alphaBits);
+        }
+    }
+}
+#endif
+
+void drawIndexed(const Bitmap& bmp, int x, int y0, const DecodedImage& image, int top, int bottom, int from, int to,
+                 std::uint32_t alphaBits) {
+#if defined(TESSARO_BLEND_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        drawIndexedRowsAvx2(bmp, x, y0, image, top, bottom, from, to, alphaBits);
+        return;
+    }
+#endif
+    drawIndexedRows(bmp, x, y0, image, top, bottom, from, to, alphaBits,
+                    [&](std::uint32_t* d, const std::uint32_t* src, int n) { blendStraightRow(d, src, n, alphaBits); });
 }
 
 }  // namespace
@@ -221,8 +269,8 @@ void drawDecodedScaled(HDC hdc, const RECT& dest, const DecodedImage& image) {
     const int dx0 = area.left, dy0 = area.top;
     if (straight && wd == image.width && hd == image.height && !image.rowRuns.empty()) {
         forEachPiece(s, area, [&](const RECT& p) {
-            for (int y = p.top; y < p.bottom; ++y)
-                drawIndexedRow(s.bitmap->row(y) + p.left, image, y - dy0, p.left - dx0, p.right - dx0, alphaBits);
+            drawIndexed(*s.bitmap, p.left, p.top, image, p.top - dy0, p.bottom - dy0, p.left - dx0, p.right - dx0,
+                        alphaBits);
         });
         return;
     }
