@@ -3,6 +3,8 @@
 #include "platform/gdi/Objects.h"
 
 #include <array>
+#include <utility>
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -31,6 +33,7 @@ struct Table {
     std::array<Recent, 64> recent{};
     Recent& recentFor(std::uintptr_t key) { return recent[(key >> 2) % recent.size()]; }
     std::uintptr_t next = 0x10000;
+    std::atomic<std::uint64_t> removals{0};  // objects removed so far
     std::array<HGDIOBJ, kStockCount + 1> stock{};
     bool stockMade = false;
 };
@@ -95,13 +98,37 @@ std::shared_ptr<Object> findObject(HGDIOBJ handle) {
     if (!handle) return nullptr;
     auto& t = table();
     const auto key = reinterpret_cast<std::uintptr_t>(handle);
-    std::lock_guard g(t.lock);
-    auto& recent = t.recentFor(key);
-    if (recent.key == key) return *recent.object;
-    auto it = t.objects.find(key);
-    if (it == t.objects.end()) return nullptr;
-    recent = Table::Recent{key, &it->second};
-    return it->second;
+    // What this thread found lately, good while no object has been removed since: a paint
+    // finds its few DCs, bitmaps and fonts hundreds of times and deletes objects only at its
+    // end, and the lock costs more than the rest of a lookup. (A handle is never given out
+    // again, so only a removal can make an entry wrong.) An entry keeps its object alive
+    // until the slot is next used, a little past its deletion at most.
+    struct Seen {
+        std::uintptr_t key = 0;
+        std::uint64_t removals = 0;
+        std::shared_ptr<Object> object;
+    };
+    thread_local std::array<Seen, 16> seen;
+    Seen& mine = seen[(key >> 2) % seen.size()];
+    if (mine.key == key && mine.removals == t.removals.load(std::memory_order_acquire)) return mine.object;
+
+    std::shared_ptr<Object> found;
+    std::uint64_t removals = 0;
+    {
+        std::lock_guard g(t.lock);
+        removals = t.removals.load(std::memory_order_relaxed);
+        auto& recent = t.recentFor(key);
+        if (recent.key == key) {
+            found = *recent.object;
+        } else if (auto it = t.objects.find(key); it != t.objects.end()) {
+            recent = Table::Recent{key, &it->second};
+            found = it->second;
+        }
+    }
+    auto previous = std::exchange(mine.object, found);  // released here, outside the lock
+    mine.key = found ? key : 0;
+    mine.removals = removals;
+    return found;
 }
 
 bool removeObject(HGDIOBJ handle) {
@@ -112,6 +139,7 @@ bool removeObject(HGDIOBJ handle) {
     if (it == t.objects.end()) return false;
     if (it->second->stock) return true;
     if (auto& recent = t.recentFor(it->first); recent.key == it->first) recent = {};
+    t.removals.fetch_add(1, std::memory_order_release);
     doomed = std::move(it->second);
     t.objects.erase(it);
     return true;
