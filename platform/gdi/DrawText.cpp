@@ -9,7 +9,6 @@
 #include <cstring>
 #include <cwchar>
 
-
 namespace tessaro::gdi {
 namespace {
 
