@@ -101,16 +101,17 @@ std::shared_ptr<Object> findObject(HGDIOBJ handle) {
     // What this thread found lately, good while no object has been removed since: a paint
     // finds its few DCs, bitmaps and fonts hundreds of times and deletes objects only at its
     // end, and the lock costs more than the rest of a lookup. (A handle is never given out
-    // again, so only a removal can make an entry wrong.) An entry keeps its object alive
-    // until the slot is next used, a little past its deletion at most.
+    // again, so only a removal can make an entry wrong.) Entries do not keep their objects
+    // alive: a deleted frame's pixels go when the last DC lets go of them, as before.
     struct Seen {
         std::uintptr_t key = 0;
         std::uint64_t removals = 0;
-        std::shared_ptr<Object> object;
+        std::weak_ptr<Object> object;
     };
     thread_local std::array<Seen, 16> seen;
     Seen& mine = seen[(key >> 2) % seen.size()];
-    if (mine.key == key && mine.removals == t.removals.load(std::memory_order_acquire)) return mine.object;
+    if (mine.key == key && mine.removals == t.removals.load(std::memory_order_acquire))
+        if (auto object = mine.object.lock()) return object;
 
     std::shared_ptr<Object> found;
     std::uint64_t removals = 0;
@@ -125,7 +126,7 @@ std::shared_ptr<Object> findObject(HGDIOBJ handle) {
             found = it->second;
         }
     }
-    auto previous = std::exchange(mine.object, found);  // released here, outside the lock
+    mine.object = found;
     mine.key = found ? key : 0;
     mine.removals = removals;
     return found;
