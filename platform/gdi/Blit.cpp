@@ -60,25 +60,26 @@ struct CopyRow {
 
 // Branch-free so that the compiler can do it in vector registers, built also for AVX2
 // (chosen when the program starts, where the processor has it): the skin's keyed buttons
-// are most of a paint's pixels.
+// are most of a paint's pixels. A whole rectangle per call, as a button's rows are short
+// enough for the call to cost as much as a row.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void keyedRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t key, std::uint32_t mask,
-              std::uint32_t bits) {
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t v = s[i];
-        std::uint32_t keep = 0u - static_cast<std::uint32_t>((v & 0x00FFFFFFu) == key);
-        d[i] = (d[i] & keep) | (((v & mask) | bits) & ~keep);
+void keyedRect(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* s, std::ptrdiff_t sStride, int n,
+               int rows, std::uint32_t key, std::uint32_t mask, std::uint32_t bits) {
+    for (int y = 0; y < rows; ++y, d += dStride, s += sStride) {
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v = s[i];
+            std::uint32_t keep = 0u - static_cast<std::uint32_t>((v & 0x00FFFFFFu) == key);
+            d[i] = (d[i] & keep) | (((v & mask) | bits) & ~keep);
+        }
     }
 }
 
 struct KeyRow {
     Convert c;
     std::uint32_t key;  // 0x00RRGGBB
-    void operator()(std::uint32_t* d, const std::uint32_t* s, int n) const {
-        keyedRow(d, s, n, key, c.mask, c.bits);
-    }
+    void operator()(std::uint32_t* d, const std::uint32_t* s, int n) const { keyedRect(d, 0, s, 0, n, 1, key, c.mask, c.bits); }
     void operator()(std::uint32_t* d, const std::uint32_t* s, const int* cols, int n) const {
         for (int i = 0; i < n; ++i) {
             std::uint32_t v = s[cols[i]];
@@ -160,6 +161,13 @@ bool blit(const Dc& dc, int xd, int yd, int wd, int hd, const Source& src, int x
                     const bool whole = p.top == 0 && p.bottom == dst.height;
                     std::uint32_t* to = (whole ? dst.dataForOverwrite() : dst.data()) + static_cast<std::ptrdiff_t>(p.top) * n;
                     std::memcpy(to, sb.row(syp), static_cast<std::size_t>(n) * (p.bottom - p.top) * 4);
+                    return;
+                }
+            }
+            if constexpr (std::is_same_v<Row, KeyRow>) {
+                if (!sameBitmap) {
+                    keyedRect(dst.row(p.top) + p.left, dst.stride, sb.row(syp) + sxp, sb.stride, n, p.bottom - p.top,
+                              row.key, row.c.mask, row.c.bits);
                     return;
                 }
             }
