@@ -60,25 +60,26 @@ struct CopyRow {
 
 // Branch-free so that the compiler can do it in vector registers, built also for AVX2
 // (chosen when the program starts, where the processor has it): the skin's keyed buttons
-// are most of a paint's pixels.
+// are most of a paint's pixels. A whole rectangle per call, as a button's rows are short
+// enough for the call to cost as much as a row.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void keyedRow(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t key, std::uint32_t mask,
-              std::uint32_t bits) {
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t v = s[i];
-        std::uint32_t keep = 0u - static_cast<std::uint32_t>((v & 0x00FFFFFFu) == key);
-        d[i] = (d[i] & keep) | (((v & mask) | bits) & ~keep);
+void keyedRect(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* s, std::ptrdiff_t sStride, int n,
+               int rows, std::uint32_t key, std::uint32_t mask, std::uint32_t bits) {
+    for (int y = 0; y < rows; ++y, d += dStride, s += sStride) {
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v = s[i];
+            std::uint32_t keep = 0u - static_cast<std::uint32_t>((v & 0x00FFFFFFu) == key);
+            d[i] = (d[i] & keep) | (((v & mask) | bits) & ~keep);
+        }
     }
 }
 
 struct KeyRow {
     Convert c;
     std::uint32_t key;  // 0x00RRGGBB
-    void operator()(std::uint32_t* d, const std::uint32_t* s, int n) const {
-        keyedRow(d, s, n, key, c.mask, c.bits);
-    }
+    void operator()(std::uint32_t* d, const std::uint32_t* s, int n) const { keyedRect(d, 0, s, 0, n, 1, key, c.mask, c.bits); }
     void operator()(std::uint32_t* d, const std::uint32_t* s, const int* cols, int n) const {
         for (int i = 0; i < n; ++i) {
             std::uint32_t v = s[cols[i]];
@@ -129,14 +130,13 @@ inline int mapIndex(int i, int m, int n) {
     return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * m) / (2 * static_cast<std::int64_t>(n)));
 }
 
+// The caller has found the destination DC and checked that it holds a bitmap.
 template <typename Row>
-bool blit(HDC hdcDest, int xd, int yd, int wd, int hd, const Source& src, int xs, int ys, int ws, int hs,
+bool blit(const Dc& dc, int xd, int yd, int wd, int hd, const Source& src, int xs, int ys, int ws, int hs,
           const Row& row) {
-    auto dc = findDc(hdcDest);
-    if (!dc || !dc->state.bitmap) return false;
     if (wd < 0 || hd < 0 || ws < 0 || hs < 0) return false;
     if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
-    const auto& s = dc->state;
+    const auto& s = dc.state;
     const Bitmap& dst = *s.bitmap;
     const Bitmap& sb = *src.bitmap;
     int dx0 = xd + s.origin.x, dy0 = yd + s.origin.y;
@@ -157,7 +157,17 @@ bool blit(HDC hdcDest, int xd, int yd, int wd, int hd, const Source& src, int xs
                 // Whole rows of two bitmaps without gaps between rows (a frame onto a frame):
                 // one block, one copy.
                 if (row.c.identity() && !sameBitmap && p.left == 0 && sxp == 0 && n == dst.stride && n == sb.stride) {
-                    std::memcpy(dst.row(p.top), sb.row(syp), static_cast<std::size_t>(n) * (p.bottom - p.top) * 4);
+                    // All of a new bitmap copied over needs no clearing first.
+                    const bool whole = p.top == 0 && p.bottom == dst.height;
+                    std::uint32_t* to = (whole ? dst.dataForOverwrite() : dst.data()) + static_cast<std::ptrdiff_t>(p.top) * n;
+                    std::memcpy(to, sb.row(syp), static_cast<std::size_t>(n) * (p.bottom - p.top) * 4);
+                    return;
+                }
+            }
+            if constexpr (std::is_same_v<Row, KeyRow>) {
+                if (!sameBitmap) {
+                    keyedRect(dst.row(p.top) + p.left, dst.stride, sb.row(syp) + sxp, sb.stride, n, p.bottom - p.top,
+                              row.key, row.c.mask, row.c.bits);
                     return;
                 }
             }
@@ -204,7 +214,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     auto dc = findDc(hdc);
     if (rop != SRCCOPY || !dc || !dc->state.bitmap || !sourceOf(hdcSrc, src)) return FALSE;
     if (cx < 0 || cy < 0) return FALSE;
-    return blit(hdc, x, y, cx, cy, src, x1, y1, cx, cy, CopyRow{convertFor(*src.bitmap, *dc->state.bitmap)}) ? TRUE
+    return blit(*dc, x, y, cx, cy, src, x1, y1, cx, cy, CopyRow{convertFor(*src.bitmap, *dc->state.bitmap)}) ? TRUE
                                                                                                              : FALSE;
 }
 
@@ -213,7 +223,7 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     Source src;
     auto dc = findDc(hdcDest);
     if (rop != SRCCOPY || !dc || !dc->state.bitmap || !sourceOf(hdcSrc, src)) return FALSE;
-    return blit(hdcDest, xDest, yDest, wDest, hDest, src, xSrc, ySrc, wSrc, hSrc,
+    return blit(*dc, xDest, yDest, wDest, hDest, src, xSrc, ySrc, wSrc, hSrc,
                 CopyRow{convertFor(*src.bitmap, *dc->state.bitmap)})
                ? TRUE
                : FALSE;
@@ -225,7 +235,7 @@ BOOL TransparentImage(HDC hdcDest, LONG dstX, LONG dstY, LONG dstCx, LONG dstCy,
     auto dc = findDc(hdcDest);
     if (!dc || !dc->state.bitmap || !sourceOf(hSrc, src)) return FALSE;
     KeyRow row{convertFor(*src.bitmap, *dc->state.bitmap), pixelOf(crTransparent, 0)};
-    return blit(hdcDest, dstX, dstY, dstCx, dstCy, src, srcX, srcY, srcCx, srcCy, row) ? TRUE : FALSE;
+    return blit(*dc, dstX, dstY, dstCx, dstCy, src, srcX, srcY, srcCx, srcCy, row) ? TRUE : FALSE;
 }
 
 BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc, int xoriginSrc,
@@ -236,6 +246,6 @@ BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hD
     bool useAlpha = (ftn.AlphaFormat & AC_SRC_ALPHA) && src.bitmap->alphaBits != 0;
     BlendRow row{useAlpha ? 0u : 0xFF000000u, ftn.SourceConstantAlpha,
                  dc->state.bitmap->alphaBits ? 0xFFFFFFFFu : 0x00FFFFFFu};
-    return blit(hdcDest, xoriginDest, yoriginDest, wDest, hDest, src, xoriginSrc, yoriginSrc, wSrc, hSrc, row) ? TRUE
+    return blit(*dc, xoriginDest, yoriginDest, wDest, hDest, src, xoriginSrc, yoriginSrc, wSrc, hSrc, row) ? TRUE
                                                                                                                : FALSE;
 }

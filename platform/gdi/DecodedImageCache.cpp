@@ -22,7 +22,10 @@ struct Entry {
     std::size_t cost = 0;
 };
 
-std::size_t costOf(const DecodedImage& image) { return image.pixels.size() * sizeof(std::uint32_t) + sizeof(Entry); }
+std::size_t costOf(const DecodedImage& image) {
+    return image.pixels.size() * sizeof(std::uint32_t) + image.runs.size() * sizeof(DecodedImage::AlphaRun) +
+           image.rowRuns.size() * sizeof(std::uint32_t) + sizeof(Entry);
+}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Text drawing: DrawTextW, ExtTextOutW and the extent and metric queries. Glyph coverage
 // is blended in the text colour; an OPAQUE background fills each line's cell first.
+#include "platform/gdi/CoverageRow.h"
 #include "platform/gdi/FontFace.h"
 #include "platform/gdi/Raster.h"
 #include "platform/gdi/TextLayout.h"
@@ -7,10 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tessaro::gdi {
 namespace {
@@ -30,12 +27,11 @@ int measure(FontFace& face, std::wstring_view text) {
 int floorHalf(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 // The clip pieces text may draw in: the box (unless unclipped) within the DC's clip.
-std::vector<RECT> textPieces(const DcState& s, const RECT* box) {
-    std::vector<RECT> pieces;
+void textPieces(const DcState& s, const RECT* box, std::vector<RECT>& pieces) {
+    pieces.clear();
     RECT area = box ? *box : RECT{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
     OffsetRect(&area, s.origin.x, s.origin.y);
     forEachPiece(s, area, [&](const RECT& p) { pieces.push_back(p); });
-    return pieces;
 }
 
 void fillPieces(const DcState& s, const std::vector<RECT>& pieces, RECT r, std::uint32_t pixel) {
@@ -44,43 +40,6 @@ void fillPieces(const DcState& s, const std::vector<RECT>& pieces, RECT r, std::
         RECT i;
         if (!IntersectRect(&i, &p, &r)) continue;
         for (int y = i.top; y < i.bottom; ++y) std::fill(s.bitmap->row(y) + i.left, s.bitmap->row(y) + i.right, pixel);
-    }
-}
-
-// The text colour laid over a row by a glyph's coverage: untouched where it is 0, the
-// colour where it is 255, mixColour between. Glyph edges make the three cases alternate
-// pixel by pixel, so they are one formula and a select, four pixels at a time.
-void coverRow(std::uint32_t* d, const std::uint8_t* cov, int n, std::uint32_t colour, std::uint32_t alphaBits) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
-    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
-    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), alpha = _mm_set1_epi32(static_cast<int>(alphaBits));
-    auto blend = [&](__m128i d16, __m128i a16) {
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(c16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
-        t = _mm_add_epi16(t, c128);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    for (; i + 4 <= n; i += 4) {
-        std::int32_t four;
-        std::memcpy(&four, cov + i, 4);
-        if (four == 0) continue;
-        const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);  // a0 a1 a2 a3 as 16 bits
-        const __m128i pairs = _mm_unpacklo_epi16(a16, a16);                      // a0 a0 a1 a1 ...
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i lo = blend(_mm_unpacklo_epi8(old, zero), _mm_unpacklo_epi32(pairs, pairs));
-        const __m128i hi = blend(_mm_unpackhi_epi8(old, zero), _mm_unpackhi_epi32(pairs, pairs));
-        const __m128i out = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), rgb), alpha);
-        const __m128i clear = _mm_cmpeq_epi32(_mm_unpacklo_epi16(a16, zero), zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                         _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, out)));
-    }
-#endif
-    for (; i < n; ++i) {
-        std::uint32_t a = cov[i];
-        if (a == 0) continue;
-        d[i] = a == 255 ? colour : mixColour(colour, d[i], a, alphaBits);
     }
 }
 
@@ -99,10 +58,10 @@ void drawLine(const DcState& s, FontFace& face, const std::vector<RECT>& pieces,
         for (const auto& p : pieces) {
             RECT i;
             if (!IntersectRect(&i, &p, &gr)) continue;
-            for (int py = i.top; py < i.bottom; ++py) {
-                const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(py - gr.top) * g.width;
-                coverRow(bmp.row(py) + i.left, cov + (i.left - gr.left), i.right - i.left, colour, bmp.alphaBits);
-            }
+            const std::uint8_t* cov =
+                g.coverage.data() + static_cast<std::size_t>(i.top - gr.top) * g.width + (i.left - gr.left);
+            coverRows(bmp.row(i.top) + i.left, bmp.stride, cov, g.width, i.right - i.left, i.bottom - i.top, colour,
+                      bmp.alphaBits);
         }
         if (static_cast<int>(k) == line.underline)
             fillPieces(s, pieces, RECT{pen - s.origin.x, baseline + 1 - s.origin.y, pen - s.origin.x + g.advance,
@@ -149,7 +108,9 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
             y = lprc->bottom - cell;
     }
     if (!s.bitmap) return y - lprc->top + total;
-    auto pieces = textPieces(s, (format & DT_NOCLIP) ? nullptr : lprc);
+    // Kept from call to call: a paint draws a dozen or more texts.
+    thread_local std::vector<RECT> pieces;
+    textPieces(s, (format & DT_NOCLIP) ? nullptr : lprc, pieces);
     if (!pieces.empty()) {
         int lineTop = y;
         for (const auto& line : lines) {
@@ -171,7 +132,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     if (!dc) return FALSE;
     const auto& s = dc->state;
     if ((options & ETO_OPAQUE) && lprect && s.bitmap) {
-        auto all = textPieces(s, lprect);
+        std::vector<RECT> all;
+        textPieces(s, lprect, all);
         fillPieces(s, all, *lprect, pixelOf(s.bkColour, s.bitmap->alphaBits));
     }
     if (!lpString || c == 0) return TRUE;
@@ -179,7 +141,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     if (!font || !font->face || !s.bitmap) return FALSE;
     FontFace& face = *font->face;
     std::lock_guard g(face.lock());
-    auto pieces = textPieces(s, (options & ETO_CLIPPED) ? lprect : nullptr);
+    std::vector<RECT> pieces;
+    textPieces(s, (options & ETO_CLIPPED) ? lprect : nullptr, pieces);
     TextLine line{std::wstring(lpString, c), -1};
     drawLine(s, face, pieces, x, y, line);
     return TRUE;

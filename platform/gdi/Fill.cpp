@@ -10,6 +10,12 @@ namespace {
 void fillArea(const DcState& s, RECT r, std::uint32_t pixel) {
     OffsetRect(&r, s.origin.x, s.origin.y);
     forEachPiece(s, r, [&](const RECT& p) {
+        const Bitmap& b = *s.bitmap;
+        if (p.left == 0 && p.top == 0 && p.right == b.width && p.bottom == b.height && b.stride == b.width) {
+            // The whole of a bitmap (a new one need not be cleared first).
+            std::fill_n(b.dataForOverwrite(), static_cast<std::size_t>(b.width) * b.height, pixel);
+            return;
+        }
         for (int y = p.top; y < p.bottom; ++y) std::fill(s.bitmap->row(y) + p.left, s.bitmap->row(y) + p.right, pixel);
     });
 }

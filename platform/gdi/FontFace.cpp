@@ -2,6 +2,8 @@
 // that reproduces a Windows cell height exactly.
 #include "platform/gdi/FontFace.h"
 
+#include "platform/gdi/CoverageRow.h"
+
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Text.h"
 
@@ -178,6 +180,8 @@ std::shared_ptr<FontFace> FontFace::forLogFont(const LOGFONTW& lf) {
 }
 
 const Glyph& FontFace::glyph(wchar_t c) {
+    const bool ascii = c >= 0 && c < 128;
+    if (ascii && ascii_[static_cast<std::size_t>(c)]) return *ascii_[static_cast<std::size_t>(c)];
     if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second;
     Glyph g;
     FT_Face face = impl_->face;
@@ -191,13 +195,15 @@ const Glyph& FontFace::glyph(wchar_t c) {
         g.top = slot->bitmap_top;
         g.width = static_cast<int>(slot->bitmap.width);
         g.height = static_cast<int>(slot->bitmap.rows);
-        g.coverage.resize(static_cast<std::size_t>(g.width) * g.height);
+        g.coverage.resize(static_cast<std::size_t>(g.width) * g.height + kCoverageSlack);
         for (int y = 0; y < g.height; ++y)
             std::memcpy(g.coverage.data() + static_cast<std::size_t>(y) * g.width,
                         slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch,
                         static_cast<std::size_t>(g.width));
     }
-    return glyphs_.emplace(c, std::move(g)).first->second;
+    const Glyph& kept = glyphs_.emplace(c, std::move(g)).first->second;
+    if (ascii) ascii_[static_cast<std::size_t>(c)] = &kept;
+    return kept;
 }
 
 }  // namespace tessaro::gdi

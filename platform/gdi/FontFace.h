@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,7 +19,7 @@ struct Glyph {
     int top = 0;      // rows of the bitmap above the baseline
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> coverage;  // width * height, 0..255
+    std::vector<std::uint8_t> coverage;  // width * height, 0..255, then kCoverageSlack zeros
 };
 
 class FontFace {
@@ -47,7 +48,10 @@ private:
     FontFace() = default;
     std::mutex lock_;
     std::unique_ptr<Impl> impl_;
-    std::unordered_map<wchar_t, Glyph> glyphs_;
+    std::unordered_map<wchar_t, Glyph> glyphs_;  // nodes stay put, so ascii_ may point in
+    // The characters a screen's text is made of, found without hashing: a paint looks up
+    // every glyph of every line two or three times.
+    std::array<const Glyph*, 128> ascii_{};
     int ascent_ = 0;
     int descent_ = 0;
     int averageWidth_ = 0;

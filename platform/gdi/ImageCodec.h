@@ -23,6 +23,17 @@ struct DecodedImage {
     int height = 0;
     int fileBitsPerPixel = 0;  // BMP: 8, 24 or 32; PNG: bit depth times channels (32 for RGBA)
     std::vector<std::uint32_t> pixels;
+    // Of a PNG drawn again and again (indexAlpha): each row's long stretches of opaque
+    // pixels and the stretches to blend, left to right; long transparent stretches lie
+    // between. A skin image is mostly opaque, so drawing it at its own size copies most
+    // pixels and blends only its edges. Runs of row y are runs[rowRuns[y]] up to runs[rowRuns[y + 1]].
+    struct AlphaRun {
+        std::uint16_t start = 0;
+        std::uint16_t length = 0;
+        bool opaque = false;
+    };
+    std::vector<AlphaRun> runs;
+    std::vector<std::uint32_t> rowRuns;  // height + 1 entries once indexed, else empty
 };
 
 struct DecodeResult {
@@ -52,6 +63,9 @@ HBITMAP createBitmapFromImage(DecodedImage&& image);
 // nothing drawn, when the bytes do not decode.
 bool drawImageScaled(HDC hdc, const RECT& dest, std::span<const std::uint8_t> bytes);
 void drawDecodedScaled(HDC hdc, const RECT& dest, const DecodedImage& image);
+// Fills image.runs and image.rowRuns for a PNG (nothing for a BMP): worth it for an image
+// that will be drawn more than once.
+void indexAlpha(DecodedImage& image);
 
 // Writes an 8-bit RGB PNG (alpha dropped) of the pixels; path is a host path. The file is
 // written to a temporary name beside it and renamed, so a reader never sees half a file.

@@ -3,6 +3,7 @@
 #include "platform/gdi/Raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,7 +35,9 @@ inline std::uint32_t premultiply(std::uint32_t p) {
 #define TESSARO_BLEND_AVX2 1
 // The same blend eight pixels at a time, for processors with AVX2 (most of those this runs
 // on). The 256-bit unpacks and packs work within each 128-bit half, so the pixel order
-// comes back as it went in. Returns how many pixels it did.
+// comes back as it went in. A row's last part group is read and written under a mask, so
+// the short stretches at a skin image's edges take one step each. Returns how many pixels
+// it did (all of them).
 __attribute__((target("avx2"))) inline __m256i blend16Avx2(__m256i s16, __m256i d16, __m256i a16) {
     const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
     __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(s16, a16), _mm256_mullo_epi16(d16, _mm256_sub_epi16(c255, a16)));
@@ -46,7 +49,7 @@ __attribute__((target("avx2"))) inline __m256i alphaOfAvx2(__m256i v16) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v16, 0xFF), 0xFF);
 }
 
-__attribute__((target("avx2"))) int blendStraightRowAvx2(std::uint32_t* d, const std::uint32_t* src, int n,
+__attribute__((target("avx2"))) inline int blendStraightRowAvx2(std::uint32_t* d, const std::uint32_t* src, int n,
                                                          std::uint32_t alphaBits) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaLane = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -64,6 +67,22 @@ __attribute__((target("avx2"))) int blendStraightRowAvx2(std::uint32_t* d, const
         const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaLane), zero);
         out = _mm256_or_si256(_mm256_and_si256(clear, old), _mm256_andnot_si256(clear, out));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    if (i < n) {
+        // Lanes past the row read as transparent and are not stored.
+        const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i v = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), inRow);
+        const __m256i old = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), inRow);
+        const __m256i s = _mm256_or_si256(v, alphaLane);
+        const __m256i lo = blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(old, zero),
+                                       alphaOfAvx2(_mm256_unpacklo_epi8(v, zero)));
+        const __m256i hi = blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(old, zero),
+                                       alphaOfAvx2(_mm256_unpackhi_epi8(v, zero)));
+        __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep);
+        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaLane), zero);
+        out = _mm256_or_si256(_mm256_and_si256(clear, old), _mm256_andnot_si256(clear, out));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), inRow, out);
+        i = n;
     }
     return i;
 }
@@ -109,7 +128,113 @@ void blendStraightRow(std::uint32_t* d, const std::uint32_t* src, int n, std::ui
     }
 }
 
+// The rows [top, bottom) of an indexed PNG at its own size, the columns [from, to) of
+// the image, drawn to the bitmap from (x, y0) on: opaque stretches copied with the
+// destination's alpha byte, the others blended, long transparent ones left alone.
+template <typename Blend>
+inline void drawIndexedRows(const Bitmap& bmp, int x, int y0, const DecodedImage& image, int top, int bottom, int from,
+                            int to, std::uint32_t alphaBits, Blend&& blend) {
+    const std::uint32_t opaqueAlpha = alphaBits ? 0xFF000000u : 0u;
+    for (int y = top; y < bottom; ++y) {
+        std::uint32_t* d = bmp.row(y0 + (y - top)) + x;
+        const std::uint32_t* src = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        for (std::uint32_t k = image.rowRuns[static_cast<std::size_t>(y)];
+             k < image.rowRuns[static_cast<std::size_t>(y) + 1]; ++k) {
+            const auto& run = image.runs[k];
+            const int l = std::max<int>(run.start, from), r = std::min<int>(run.start + run.length, to);
+            if (l >= r) continue;
+            if (run.opaque && alphaBits == 0xFF000000u) {
+                // An opaque PNG pixel already is what a bitmap gets: 0xFF, then its colour.
+                std::memcpy(d + (l - from), src + l, static_cast<std::size_t>(r - l) * sizeof(std::uint32_t));
+            } else if (run.opaque) {
+                for (int c = l; c < r; ++c) d[c - from] = (src[c] & 0x00FFFFFFu) | opaqueAlpha;
+            } else {
+                blend(d + (l - from), src + l, r - l);
+            }
+        }
+    }
+}
+
+#if defined(TESSARO_BLEND_AVX2)
+// A skin image's rows blend a few short stretches each: with the blend inlined here a
+// stretch costs its pixels, not a call.
+__attribute__((target("avx2"))) void drawIndexedRowsAvx2(const Bitmap& bmp, int x, int y0, const DecodedImage& image,
+                                                         int top, int bottom, int from, int to,
+                                                         std::uint32_t alphaBits) {
+    const std::uint32_t opaqueAlpha = alphaBits ? 0xFF000000u : 0u;
+    for (int y = top; y < bottom; ++y) {
+        std::uint32_t* d = bmp.row(y0 + (y - top)) + x;
+        const std::uint32_t* src = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        for (std::uint32_t k = image.rowRuns[static_cast<std::size_t>(y)];
+             k < image.rowRuns[static_cast<std::size_t>(y) + 1]; ++k) {
+            const auto& run = image.runs[k];
+            const int l = std::max<int>(run.start, from), r = std::min<int>(run.start + run.length, to);
+            if (l >= r) continue;
+            if (run.opaque && alphaBits == 0xFF000000u)
+                std::memcpy(d + (l - from), src + l, static_cast<std::size_t>(r - l) * sizeof(std::uint32_t));
+            else if (run.opaque)
+                for (int c = l; c < r; ++c) d[c - from] = (src[c] & 0x00FFFFFFu) | opaqueAlpha;
+            else
+                blendStraightRowAvx2(d + (l - from), src + l, r - l, alphaBits);
+        }
+    }
+}
+#endif
+
+void drawIndexed(const Bitmap& bmp, int x, int y0, const DecodedImage& image, int top, int bottom, int from, int to,
+                 std::uint32_t alphaBits) {
+#if defined(TESSARO_BLEND_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        drawIndexedRowsAvx2(bmp, x, y0, image, top, bottom, from, to, alphaBits);
+        return;
+    }
+#endif
+    drawIndexedRows(bmp, x, y0, image, top, bottom, from, to, alphaBits,
+                    [&](std::uint32_t* d, const std::uint32_t* src, int n) { blendStraightRow(d, src, n, alphaBits); });
+}
+
 }  // namespace
+
+void indexAlpha(DecodedImage& image) {
+    image.runs.clear();
+    image.rowRuns.clear();
+    if (image.format != ImageFormat::Png || image.width <= 0 || image.height <= 0 || image.width > 0xFFFF ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+        return;
+    // A stretch shorter than this costs more as a run of its own than blended with its
+    // neighbours (the blend leaves a transparent pixel and copies an opaque one exactly).
+    constexpr int kShortest = 16;
+    image.rowRuns.reserve(static_cast<std::size_t>(image.height) + 1);
+    for (int y = 0; y < image.height; ++y) {
+        image.rowRuns.push_back(static_cast<std::uint32_t>(image.runs.size()));
+        const std::size_t rowStart = image.runs.size();
+        const std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        auto blend = [&](int from, int to) {
+            if (image.runs.size() > rowStart) {
+                auto& last = image.runs.back();
+                if (!last.opaque && last.start + last.length == from) {
+                    last.length = static_cast<std::uint16_t>(to - last.start);
+                    return;
+                }
+            }
+            image.runs.push_back({static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from), false});
+        };
+        int x = 0;
+        while (x < image.width) {
+            const std::uint32_t a = row[x] >> 24;
+            const bool clear = a == 0, opaque = a == 255;
+            int end = x + 1;
+            while (end < image.width && ((row[end] >> 24) == 0) == clear && ((row[end] >> 24) == 255) == opaque) ++end;
+            if (end - x >= kShortest && opaque)
+                image.runs.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x), true});
+            else if (end - x < kShortest || !clear)
+                blend(x, end);
+            x = end;
+        }
+    }
+    image.rowRuns.push_back(static_cast<std::uint32_t>(image.runs.size()));
+}
 
 HBITMAP createBitmapFromImage(DecodedImage&& image) {
     if (image.width <= 0 || image.height <= 0 || image.width > 8192 || image.height > 8192 ||
@@ -142,6 +267,13 @@ void drawDecodedScaled(HDC hdc, const RECT& dest, const DecodedImage& image) {
     RECT area = dest;
     OffsetRect(&area, s.origin.x, s.origin.y);
     const int dx0 = area.left, dy0 = area.top;
+    if (straight && wd == image.width && hd == image.height && !image.rowRuns.empty()) {
+        forEachPiece(s, area, [&](const RECT& p) {
+            drawIndexed(*s.bitmap, p.left, p.top, image, p.top - dy0, p.bottom - dy0, p.left - dx0, p.right - dx0,
+                        alphaBits);
+        });
+        return;
+    }
     if (straight && wd == image.width && hd == image.height) {
         // Drawn at its own size: no mapping, and a loop the compiler can widen.
         forEachPiece(s, area, [&](const RECT& p) {

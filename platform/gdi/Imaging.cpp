@@ -80,6 +80,12 @@ public:
         *size = LocalSize(block_);
         return S_OK;
     }
+    // The block's bytes in place, for the factory: an image of bytes it already keeps
+    // decoded needs no copy of them.
+    std::span<const std::uint8_t> contents() const {
+        auto* bytes = static_cast<const std::uint8_t*>(LocalLock(block_));
+        return bytes ? std::span<const std::uint8_t>(bytes, LocalSize(block_)) : std::span<const std::uint8_t>();
+    }
 
 private:
     void destroy() override {
@@ -126,6 +132,7 @@ public:
             if (!decoded_) {
                 auto decoded = decodeImage(bytes_);
                 if (!decoded.ok) return E_FAIL;
+                indexAlpha(decoded.image);
                 decoded_ = std::make_shared<const DecodedImage>(std::move(decoded.image));
                 DecodedImageCache::instance().insert(std::move(bytes_), hash_, decoded_);
                 bytes_ = {};
@@ -145,7 +152,7 @@ private:
     std::shared_ptr<const DecodedImage> decoded_;
 };
 
-HRESULT makeImage(std::vector<std::uint8_t> bytes, IImage** image) {
+HRESULT makeImage(std::span<const std::uint8_t> bytes, IImage** image) {
     const std::size_t hash = DecodedImageCache::hashOf(bytes);
     if (auto kept = DecodedImageCache::instance().find(bytes, hash)) {
         *image = new Image(std::move(kept));
@@ -153,7 +160,7 @@ HRESULT makeImage(std::vector<std::uint8_t> bytes, IImage** image) {
     }
     auto probe = probeImage(bytes);
     if (!probe.ok) return E_FAIL;
-    *image = new Image(std::move(bytes), hash, std::move(probe.image));
+    *image = new Image(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), hash, std::move(probe.image));
     return S_OK;
 }
 
@@ -173,6 +180,12 @@ public:
     HRESULT CreateImageFromStream(IStream* stream, IImage** image) override {
         if (!stream || !image) return E_POINTER;
         *image = nullptr;
+        if (auto* memory = dynamic_cast<MemoryStream*>(stream)) {
+            const auto bytes = memory->contents();
+            if (bytes.size() > (64u << 20)) return E_FAIL;
+            memory->Seek(0, STREAM_SEEK_END, nullptr);  // where reading all of it leaves the stream
+            return makeImage(bytes, image);
+        }
         ULONGLONG size = 0;
         if (FAILED(stream->GetSize(&size)) || size > (64u << 20)) return E_FAIL;
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
@@ -185,8 +198,7 @@ public:
     HRESULT CreateImageFromBuffer(const void* buffer, UINT size, IImage** image) override {
         if (!buffer || !image) return E_POINTER;
         *image = nullptr;
-        auto* b = static_cast<const std::uint8_t*>(buffer);
-        return makeImage(std::vector<std::uint8_t>(b, b + size), image);
+        return makeImage(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(buffer), size), image);
     }
 
 private:

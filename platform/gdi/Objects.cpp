@@ -3,6 +3,8 @@
 #include "platform/gdi/Objects.h"
 
 #include <array>
+#include <utility>
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -20,7 +22,18 @@ static_assert(kStockBitmap == kStockCount);
 struct Table {
     std::mutex lock;
     std::unordered_map<std::uintptr_t, std::shared_ptr<Object>> objects;
+    // The handles looked up lately, by their low bits: a paint looks up the same few DCs,
+    // bitmaps and fonts hundreds of times, and the map's bucket division costs more than
+    // the rest of a lookup. An entry points into the map (elements stay put when it grows)
+    // and goes when its object is removed.
+    struct Recent {
+        std::uintptr_t key = 0;
+        std::shared_ptr<Object>* object = nullptr;
+    };
+    std::array<Recent, 64> recent{};
+    Recent& recentFor(std::uintptr_t key) { return recent[(key >> 2) % recent.size()]; }
     std::uintptr_t next = 0x10000;
+    std::atomic<std::uint64_t> removals{0};  // objects removed so far
     std::array<HGDIOBJ, kStockCount + 1> stock{};
     bool stockMade = false;
 };
@@ -84,9 +97,39 @@ HGDIOBJ addObject(std::shared_ptr<Object> object) {
 std::shared_ptr<Object> findObject(HGDIOBJ handle) {
     if (!handle) return nullptr;
     auto& t = table();
-    std::lock_guard g(t.lock);
-    auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == t.objects.end() ? nullptr : it->second;
+    const auto key = reinterpret_cast<std::uintptr_t>(handle);
+    // What this thread found lately, good while no object has been removed since: a paint
+    // finds its few DCs, bitmaps and fonts hundreds of times and deletes objects only at its
+    // end, and the lock costs more than the rest of a lookup. (A handle is never given out
+    // again, so only a removal can make an entry wrong.) Entries do not keep their objects
+    // alive: a deleted frame's pixels go when the last DC lets go of them, as before.
+    struct Seen {
+        std::uintptr_t key = 0;
+        std::uint64_t removals = 0;
+        std::weak_ptr<Object> object;
+    };
+    thread_local std::array<Seen, 16> seen;
+    Seen& mine = seen[(key >> 2) % seen.size()];
+    if (mine.key == key && mine.removals == t.removals.load(std::memory_order_acquire))
+        if (auto object = mine.object.lock()) return object;
+
+    std::shared_ptr<Object> found;
+    std::uint64_t removals = 0;
+    {
+        std::lock_guard g(t.lock);
+        removals = t.removals.load(std::memory_order_relaxed);
+        auto& recent = t.recentFor(key);
+        if (recent.key == key) {
+            found = *recent.object;
+        } else if (auto it = t.objects.find(key); it != t.objects.end()) {
+            recent = Table::Recent{key, &it->second};
+            found = it->second;
+        }
+    }
+    mine.object = found;
+    mine.key = found ? key : 0;
+    mine.removals = removals;
+    return found;
 }
 
 bool removeObject(HGDIOBJ handle) {
@@ -96,6 +139,8 @@ bool removeObject(HGDIOBJ handle) {
     auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
     if (it == t.objects.end()) return false;
     if (it->second->stock) return true;
+    if (auto& recent = t.recentFor(it->first); recent.key == it->first) recent = {};
+    t.removals.fetch_add(1, std::memory_order_release);
     doomed = std::move(it->second);
     t.objects.erase(it);
     return true;
@@ -110,12 +155,22 @@ std::shared_ptr<Bitmap> makeBitmap(int width, int height) {
     const std::size_t n = static_cast<std::size_t>(width) * height;
     b->filled.reset(new (std::nothrow) std::uint32_t[n]);
     if (!b->filled) return nullptr;  // out of memory: no bitmap, as on the phone
-    // Opaque black. The C library's wide fill runs in the widest stores the processor
-    // has; a frame-sized bitmap is made at every double-buffered paint.
-    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
-    std::wmemset(reinterpret_cast<wchar_t*>(b->filled.get()), static_cast<wchar_t>(0xFF000000u), n);
     b->pixels = b->filled.get();
+    b->clearPending.store(true, std::memory_order_release);  // opaque black when first touched
     return b;
+}
+
+void Bitmap::settleClear(bool fill) const {
+    // Once, whichever thread touches the bitmap first; the others wait for it.
+    std::call_once(cleared, [&] {
+        if (fill) {
+            // The C library's wide fill runs in the widest stores the processor has.
+            static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+            std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(0xFF000000u),
+                         static_cast<std::size_t>(stride) * height);
+        }
+        clearPending.store(false, std::memory_order_release);
+    });
 }
 
 HBITMAP addBitmap(std::shared_ptr<Bitmap> bitmap) {
@@ -160,7 +215,8 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
     if (nPlanes != 1 || nBitCount != 32) return nullptr;
     auto b = makeBitmap(nWidth, nHeight);
     if (!b) return nullptr;
-    if (lpBits) std::memcpy(b->pixels, lpBits, static_cast<std::size_t>(b->width) * b->height * sizeof(std::uint32_t));
+    if (lpBits)
+        std::memcpy(b->dataForOverwrite(), lpBits, static_cast<std::size_t>(b->width) * b->height * sizeof(std::uint32_t));
     return addBitmap(std::move(b));
 }
 
@@ -209,7 +265,7 @@ int GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
         bm.bmWidthBytes = b.stride * 4;
         bm.bmPlanes = 1;
         bm.bmBitsPixel = b.bitsPerPixel;
-        bm.bmBits = b.pixels;
+        bm.bmBits = b.data();
         std::memcpy(pv, &bm, sizeof bm);
         return sizeof(BITMAP);
     }
@@ -241,7 +297,7 @@ std::size_t liveObjects() {
 bool bitmapPixels(HBITMAP bitmap, PixelView* out) {
     auto b = find<Bitmap>(bitmap);
     if (!b || !out) return false;
-    *out = PixelView{b->pixels, b->width, b->height, b->stride};
+    *out = PixelView{b->data(), b->width, b->height, b->stride};
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -28,12 +30,32 @@ struct Bitmap : Object {
     int width = 0;
     int height = 0;
     int stride = 0;  // pixels
-    std::uint32_t* pixels = nullptr;
     std::vector<std::uint32_t> owned;              // pixels taken over from a decoded image
     std::unique_ptr<std::uint32_t[]> filled;       // pixels of a new bitmap, filled once
     std::uint32_t alphaBits = 0xFF000000u;  // what opaque drawing puts in the alpha byte
     WORD bitsPerPixel = 32;                 // as GetObject reports it
-    std::uint32_t* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
+    // A new bitmap is cleared to opaque black when it is first drawn on or read, not when
+    // it is made: a double-buffered paint makes a frame-sized bitmap at every paint and at
+    // once covers all of it with its background, so the clearing would be a whole pass
+    // over the frame for nothing. Pixels are reached through data() and row(), which clear
+    // first; dataForOverwrite() is for a caller that writes every pixel before any is read.
+    std::uint32_t* data() const {
+        if (clearPending.load(std::memory_order_acquire)) [[unlikely]]
+            settleClear(true);
+        return pixels;
+    }
+    std::uint32_t* dataForOverwrite() const {
+        if (clearPending.load(std::memory_order_acquire)) settleClear(false);
+        return pixels;
+    }
+    std::uint32_t* row(int y) const { return data() + static_cast<std::ptrdiff_t>(y) * stride; }
+
+    std::uint32_t* pixels = nullptr;                // through data(), row() or dataForOverwrite()
+    mutable std::atomic<bool> clearPending{false};  // set by makeBitmap
+    mutable std::once_flag cleared;
+
+private:
+    void settleClear(bool fill) const;
 };
 
 struct Brush : Object {

@@ -92,6 +92,17 @@ void wrap(const std::wstring& para, std::size_t base, int boxWidth, const Measur
 }  // namespace
 
 std::vector<TextLine> layoutText(std::wstring_view text, UINT format, int boxWidth, const MeasureFn& width) {
+    // Most of a screen's texts: one line with no prefix or line break to take out. What the
+    // general path below makes of them, without its copies.
+    if ((format & DT_SINGLELINE) && text.find_first_of(L"\r\n") == std::wstring_view::npos &&
+        ((format & DT_NOPREFIX) || text.find(L'&') == std::wstring_view::npos)) {
+        std::vector<TextLine> one(1);
+        if (format & (DT_WORD_ELLIPSIS | DT_END_ELLIPSIS))
+            one[0].text = ellipsize(std::wstring(text), (format & DT_WORD_ELLIPSIS) != 0, boxWidth, width);
+        else
+            one[0].text = std::wstring(text);
+        return one;
+    }
     Marked marked = (format & DT_NOPREFIX) ? Marked{std::wstring(text), -1} : stripPrefixes(text);
     const std::wstring& all = marked.text;
 

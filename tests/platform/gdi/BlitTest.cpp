@@ -48,6 +48,68 @@ TEST(Blit, BitBltCopiesAndClipsAtBothBitmapEdges) {
     EXPECT_EQ(c.rgb(3, 3), 0xFFFFFFu);
 }
 
+// A new bitmap is opaque black to whatever first touches it: a read, a copy out of it, a
+// copy or fill over part of it, or a copy or fill over all of it (which leaves nothing of
+// the black).
+TEST(Blit, ANewBitmapIsOpaqueBlackToWhateverTouchesItFirst) {
+    const std::vector<std::uint32_t> pattern{kRed, kGreen, kBlue, kKey, kRed, kGreen};  // 3x2
+    enum class First { GetPixel, Pixels, GetObjectBits, CopiedFrom, PartCopy, WholeCopy, PartFill, WholeFill };
+    for (First first : {First::GetPixel, First::Pixels, First::GetObjectBits, First::CopiedFrom, First::PartCopy,
+                        First::WholeCopy, First::PartFill, First::WholeFill}) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bm = CreateCompatibleBitmap(dc, 3, 2);
+        HGDIOBJ old = SelectObject(dc, bm);
+        Source s(makeBitmap(3, 2, pattern));
+        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+        std::vector<std::uint32_t> want(6, 0xFF000000u);
+        switch (first) {
+        case First::GetPixel: EXPECT_EQ(GetPixel(dc, 2, 1), RGB(0, 0, 0)); break;
+        case First::Pixels: break;
+        case First::GetObjectBits: {
+            BITMAP info{};
+            ASSERT_EQ(GetObjectW(bm, sizeof info, &info), static_cast<int>(sizeof info));
+            EXPECT_EQ(static_cast<const std::uint32_t*>(info.bmBits)[5], 0xFF000000u);
+            break;
+        }
+        case First::CopiedFrom: {
+            ASSERT_TRUE(BitBlt(s.dc, 0, 0, 3, 2, dc, 0, 0, SRCCOPY));
+            EXPECT_EQ(GetPixel(s.dc, 1, 1), RGB(0, 0, 0));
+            break;
+        }
+        case First::PartCopy:
+            ASSERT_TRUE(BitBlt(dc, 0, 1, 3, 1, s.dc, 0, 0, SRCCOPY));
+            want = {0xFF000000u, 0xFF000000u, 0xFF000000u, kRed, kGreen, kBlue};
+            break;
+        case First::WholeCopy:
+            ASSERT_TRUE(BitBlt(dc, 0, 0, 3, 2, s.dc, 0, 0, SRCCOPY));
+            want = pattern;
+            break;
+        case First::PartFill: {
+            RECT r{1, 0, 3, 1};
+            FillRect(dc, &r, green);
+            want = {0xFF000000u, kGreen, kGreen, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+            break;
+        }
+        case First::WholeFill: {
+            RECT r{0, 0, 3, 2};
+            FillRect(dc, &r, green);
+            want.assign(6, kGreen);
+            break;
+        }
+        }
+        PixelView v;
+        ASSERT_TRUE(bitmapPixels(bm, &v));
+        std::vector<std::uint32_t> got;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) got.push_back(v.pixels[static_cast<std::size_t>(y) * v.stride + x]);
+        EXPECT_EQ(got, want) << "first touched by case " << static_cast<int>(first);
+        DeleteObject(green);
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+    }
+}
+
 TEST(Blit, TransparentImageLeavesExactlyTheKeyPixels) {
     Canvas c(6, 4, RGB(0x40, 0x40, 0x40));
     HBITMAP src = makeBitmap(3, 2, {kRed, kKey, 0xFFFE00FFu, kKey, kBlue, 0xFFFF01FFu});

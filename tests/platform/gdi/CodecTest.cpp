@@ -135,11 +135,13 @@ TEST(Codec, PngDrawnScaledFillsTheRectangleWithItsAlpha) {
 
 // An image drawn at its own size blends each pixel exactly by the straight-alpha formula,
 // into a bitmap (alpha kept) and into a window surface (alpha 0), whatever the row's length
-// and the clip that cuts it.
+// and the clip that cuts it, and the same whether its opaque and partial stretches were
+// indexed (as the imaging factory does) or not.
 TEST(Codec, PngDrawnAtItsOwnSizeBlendsEveryPixelExactly) {
     auto div255 = [](std::uint32_t x) { return (2 * x + 255) / 510; };
     std::uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (bool indexed : {false, true})
     for (bool surface : {false, true}) {
         for (int width : {1, 3, 4, 7, 13, 64}) {
             DecodedImage img;
@@ -149,7 +151,16 @@ TEST(Codec, PngDrawnAtItsOwnSizeBlendsEveryPixelExactly) {
             img.fileBitsPerPixel = 32;
             for (int i = 0; i < width * img.height; ++i) {
                 std::uint32_t a = (i % 5 == 0) ? 0u : (i % 5 == 1) ? 255u : (next() >> 24);
+                // Whole rows opaque and transparent, and a long opaque stretch that the
+                // clip cuts.
+                const int row = i / width, col = i % width;
+                if (row == 3 || (row == 6 && col > 1)) a = 255;
+                if (row == 5) a = 0;
                 img.pixels.push_back((a << 24) | (next() >> 8));
+            }
+            if (indexed) {
+                indexAlpha(img);
+                ASSERT_EQ(img.rowRuns.size(), static_cast<std::size_t>(img.height) + 1);
             }
             const int w = width + 4, h = img.height + 2;
             std::vector<std::uint32_t> backing(static_cast<std::size_t>(w) * h);
@@ -176,7 +187,8 @@ TEST(Codec, PngDrawnAtItsOwnSizeBlendsEveryPixelExactly) {
                         }
                     }
                     EXPECT_EQ(v.pixels[static_cast<std::size_t>(y) * v.stride + x], want)
-                        << (surface ? "surface" : "bitmap") << " width " << width << " at " << x << "," << y;
+                        << (surface ? "surface" : "bitmap") << (indexed ? ", indexed" : "") << " width " << width
+                        << " at " << x << "," << y;
                 }
             DeleteDC(dc);
             DeleteObject(bm);
