@@ -303,7 +303,14 @@ TEST_F(FullDiskTest, TheConsoleAndTheRadioGoOnWithoutTheirLogsAndFiles) {
         size = fs::file_size(log);
     }
     EXPECT_EQ(size, before) << "the log grew on a full disk";
-    const std::string kept = debugLog();
+    // A line the disk cut short is in the file for the moment between its write and its
+    // taking back, so the end is looked at again for a while (a fragment left for good
+    // fails).
+    std::string kept = debugLog();
+    for (int i = 0; i < 100 && kept.substr(kept.size() - 2) != "\r\n"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kept = debugLog();
+    }
     EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n") << kept.substr(kept.size() - 200);
 
     // A screenshot onto the full disk: refused, and no half-written picture.
