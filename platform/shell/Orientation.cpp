@@ -11,7 +11,6 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
-#include <cstring>
 #include <atomic>
 
 using namespace tessaro::window;
@@ -107,10 +106,13 @@ bool rotateTo(int degrees, bool store) {
 
 namespace {
 
+// Turns to the angle stored now, not to the one this change carried: changes come in
+// order but late, and a program that turned the screen twice in a row would otherwise be
+// turned back for a moment by the news of its first turn.
 void angleChanged(HREGNOTIFY, DWORD, const BYTE* data, const UINT size) {
     if (!data || size != sizeof(DWORD)) return;
-    DWORD a;
-    std::memcpy(&a, data, sizeof a);
+    DWORD a = 0;
+    if (FAILED(RegistryGetDWORD(HKEY_LOCAL_MACHINE, kRotationKey, kAngleValue, &a))) return;
     rotateTo(static_cast<int>(a), false);
 }
 
