@@ -156,28 +156,16 @@ inline void drawIndexedRows(const Bitmap& bmp, int x, int y0, const DecodedImage
 }
 
 #if defined(TESSARO_BLEND_AVX2)
-// A skin image's rows blend a few short stretches each: with the blend inlined here a
-// stretch costs its pixels, not a call.
-__attribute__((target("avx2"))) void drawIndexedRowsAvx2(const Bitmap& bmp, int x, int y0, const DecodedImage& image,
-                                                         int top, int bottom, int from, int to,
-                                                         std::uint32_t alphaBits) {
-    const std::uint32_t opaqueAlpha = alphaBits ? 0xFF000000u : 0u;
-    for (int y = top; y < bottom; ++y) {
-        std::uint32_t* d = bmp.row(y0 + (y - top)) + x;
-        const std::uint32_t* src = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
-        for (std::uint32_t k = image.rowRuns[static_cast<std::size_t>(y)];
-             k < image.rowRuns[static_cast<std::size_t>(y) + 1]; ++k) {
-            const auto& run = image.runs[k];
-            const int l = std::max<int>(run.start, from), r = std::min<int>(run.start + run.length, to);
-            if (l >= r) continue;
-            if (run.opaque && alphaBits == 0xFF000000u)
-                std::memcpy(d + (l - from), src + l, static_cast<std::size_t>(r - l) * sizeof(std::uint32_t));
-            else if (run.opaque)
-                for (int c = l; c < r; ++c) d[c - from] = (src[c] & 0x00FFFFFFu) | opaqueAlpha;
-            else
-                blendStraightRowAvx2(d + (l - from), src + l, r - l, alphaBits);
-        }
-    }
+// A skin image's rows blend a few short stretches each: flattened, the row loop and the
+// blend are compiled here for AVX2 with the blend inlined, so a stretch costs its pixels,
+// not a call.
+__attribute__((target("avx2"), flatten)) void drawIndexedRowsAvx2(const Bitmap& bmp, int x, int y0,
+                                                                  const DecodedImage& image, int top, int bottom,
+                                                                  int from, int to, std::uint32_t alphaBits) {
+    drawIndexedRows(bmp, x, y0, image, top, bottom, from, to, alphaBits,
+                    [&](std::uint32_t* d, const std::uint32_t* src, int n) {
+                        blendStraightRowAvx2(d, src, n, alphaBits);
+                    });
 }
 #endif
 
