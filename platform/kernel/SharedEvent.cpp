@@ -5,6 +5,7 @@
 #include "platform/base/DeviceFolder.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Text.h"
+#include "platform/kernel/Waiters.h"
 
 #include <climits>
 #include <map>
@@ -17,7 +18,6 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tessaro::kernel::detail {
@@ -25,10 +25,6 @@ namespace {
 
 // Longest file name a shared event gets; a longer (encoded) name stays in its program.
 constexpr std::size_t kMaxFileName = 200;
-
-long futex(std::atomic<std::uint32_t>* word, int op, std::uint32_t value) {
-    return ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), op, value, nullptr, nullptr, 0);
-}
 
 // "ev-" and the name's UTF-8 with everything but letters, digits, '-', '_' and '.' as %XX.
 std::string fileNameFor(const std::wstring& name) {

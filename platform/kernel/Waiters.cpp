@@ -78,10 +78,6 @@ std::optional<std::uint32_t> trySatisfy(std::span<const std::shared_ptr<KernelOb
     return std::nullopt;
 }
 
-long futex(std::atomic<std::uint32_t>* word, int op, std::uint32_t value, const timespec* at) {
-    return ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), op, value, at, nullptr, FUTEX_BITSET_MATCH_ANY);
-}
-
 // Sleeping threads to wake once this thread lets go of the kernel lock. Plain storage, so
 // that it still works in a thread's last moments, when its other locals are gone.
 struct PendingWakes {
@@ -292,6 +288,10 @@ std::uint32_t waitOn(std::span<const std::shared_ptr<KernelObject>> objects, boo
         if (auto served = trySatisfy(objects, waitAll)) return *served;
         if (waiter.deadline && nowMs() >= *waiter.deadline) return WAIT_TIMEOUT;
     }
+}
+
+long futex(std::atomic<std::uint32_t>* word, int op, std::uint32_t value, const timespec* at) {
+    return ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), op, value, at, nullptr, FUTEX_BITSET_MATCH_ANY);
 }
 
 }  // namespace tessaro::kernel::detail

@@ -14,7 +14,13 @@
 #include <optional>
 #include <span>
 
+struct timespec;
+
 namespace tessaro::kernel::detail {
+
+// The futex system call on a word (shared between programs when the op is not _PRIVATE);
+// `at` is an absolute deadline for the bitset wait, else null.
+long futex(std::atomic<std::uint32_t>* word, int op, std::uint32_t value, const timespec* at = nullptr);
 
 // The kernel lock. Wakes of sleeping threads decided under it are made just after it is
 // let go, so that a woken thread does not run into the lock its waker still holds.
