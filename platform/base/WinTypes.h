@@ -96,6 +96,7 @@ using HMODULE = HINSTANCE;
 #define ERROR_CANTREAD 1012L
 #define ERROR_CANTWRITE 1013L
 #define ERROR_TIMEOUT 1460L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xFFFF))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xFFFF))

@@ -8,7 +8,6 @@
 namespace tessaro::window {
 namespace {
 
-constexpr DWORD kInvalidWindowHandle = 1400;
 
 // Nothing whose parameters are pointers: another program's numbers are never
 // dereferenced here.
@@ -41,7 +40,7 @@ BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT msg, DWORD action, void* pChang
     std::lock_guard g(lock());
     WindowPtr w = find(hwnd);
     if (!w) {
-        SetLastError(kInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     auto& allowed = w->remoteAllowed;

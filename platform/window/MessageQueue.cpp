@@ -10,7 +10,6 @@
 
 using namespace tessaro::window;
 
-#define ERROR_INVALID_WINDOW_HANDLE 1400L
 
 namespace tessaro::window {
 

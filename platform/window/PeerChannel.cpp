@@ -621,7 +621,7 @@ SendOutcome sendToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 LRESULT remoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const SendOutcome out = sendToOtherProgram(hwnd, msg, wParam, lParam, kDefaultSendMs);
     if (out.delivery == SendOutcome::Answered) return out.result;
-    SetLastError(out.delivery == SendOutcome::Arrived ? ERROR_TIMEOUT : 1400);
+    SetLastError(out.delivery == SendOutcome::Arrived ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return 0;
 }
 
