@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint64_t kDefaultLimit = 32ull * 1024 * 1024;
 constexpr std::uint64_t kSmallestLimit = 4096;
-// How often a writer looks whether its file is still the one at the path; two system
+// How often a writer looks whether its file is still the one at the path; a few system
 // calls, so not for every line.
 constexpr std::int64_t kLookEveryNs = 200'000'000;
 
@@ -144,9 +144,11 @@ bool SharedLogFile::replaced() {
     if (::fstat(m_fd, &mine) != 0 || mine.st_nlink == 0) return true;
     if (::stat(m_path.c_str(), &there) != 0 || !sameFile(mine, there)) return true;
     // A count file removed with its folder is made again, and one that could not be made
-    // (a full disk) is tried again.
+    // (a full disk) is tried again; so is one cut short from outside, whose mapped page
+    // would kill the program at its next line.
     struct stat count {};
-    return !m_count || ::fstat(m_countFd, &count) != 0 || count.st_nlink == 0;
+    return !m_count || ::fstat(m_countFd, &count) != 0 || count.st_nlink == 0 ||
+           static_cast<std::size_t>(count.st_size) < sizeof(Count);
 }
 
 // Counts the line in and answers whether the file was full before it. The count is reset
