@@ -151,13 +151,8 @@ bool coverRowsAvx2(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint8_t*
 void coverRows(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint8_t* cov, std::ptrdiff_t covStride, int n,
                int rows, std::uint32_t colour, std::uint32_t alphaBits) {
     if (n <= 0 || rows <= 0) return;
-#if defined(TESSARO_COVER_AVX2)
-    if (g_avx2) {
-        coverRowsAvx2Kernel(d, dStride, cov, covStride, n, rows, colour, alphaBits);
-        return;
-    }
-#endif
-    coverRowsSse2(d, dStride, cov, covStride, n, rows, colour, alphaBits);
+    if (!coverRowsAvx2(d, dStride, cov, covStride, n, rows, colour, alphaBits))
+        coverRowsSse2(d, dStride, cov, covStride, n, rows, colour, alphaBits);
 }
 
 }  // namespace tessaro::gdi

@@ -74,8 +74,7 @@ ScreenPresenter::Result ScreenPresenter::present(DesktopWindow& d, bool whole) {
     if (whole) changed = RECT{0, 0, d.w, d.h};
     if (rectEmpty(changed)) return Result::Nothing;
     if (path == Path::Surface) {
-        if (showOnSurface(d, out, lb, changed, whole)) return Result::Shown;
-        lastPath_ = Path::None;  // the next frame draws all of it again
+        if (!showOnSurface(d, out, lb, changed, whole)) lastPath_ = Path::None;  // the next frame draws all of it again
         return Result::Shown;
     }
     if (path != Path::Scaled || !showScaled(d, lb, changed, whole)) {
