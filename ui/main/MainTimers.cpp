@@ -27,12 +27,9 @@ void StartLongPressSeek(HWND hwnd, CTouchButton& button, UINT_PTR nTimer, bool b
 }  // namespace
 
 void OnTimer(HWND hwnd, UINT_PTR nTimerId) {
+    // The recording's own timers are the recorder's to serve.
+    if (OnRecordingTimer(hwnd, nTimerId)) return;
     switch (nTimerId) {
-    case ID_REC_TIME_TIMER:
-    case ID_REC_BLINK_TIMER:
-    case ID_REC_READY_BTN_TIMER:
-        OnRecordingTimer(hwnd, nTimerId);
-        break;
     case ID_ANIMATION_TIMER:
         g_nAnimationFrame = (g_nAnimationFrame + 1) % MAIN_ANIMATION_FRAMES;
         InvalidateElement(hwnd, LAYOUT_ANIMATION);
