@@ -18,7 +18,6 @@
 namespace tessaro::channels {
 namespace {
 
-constexpr const char* kFieldNames[4] = {"Frequency", "Preset", "PresetIndex", "Note"};
 constexpr int kNoteField = 3;
 
 // A note's text never needs more than this many bytes: 259 UTF-16 units are at most 259

@@ -21,6 +21,9 @@
 
 namespace tessaro::channels {
 
+// A channel's fields, in their order, as the writer names them and the reader expects them.
+inline constexpr const char* kFieldNames[4] = {"Frequency", "Preset", "PresetIndex", "Note"};
+
 // One channel as the document gives it: the working record after that channel's fields,
 // with the note already cut to its field.
 struct ParsedChannel {
