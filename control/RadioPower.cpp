@@ -20,8 +20,8 @@
 #include "ui/support/SoftKey.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
+#include <mutex>
+#include <vector>
 
 DWORD GetVolumeLevel(float fVolume, float fSystemVolume, BOOL bLiftFaint) {
     const float p = fVolume * fSystemVolume;
@@ -51,20 +51,25 @@ void InitRadio() {
 
 namespace {
 
-// The refusals on screen, one bit per string id. While a refusal's box waits for an
-// answer, its modal loop serves every further request (a message from another program, a
-// tap), and the same refusal would open box upon box: it is shown once, and asking again
-// while it is up does nothing more.
-std::atomic<std::uint64_t> g_qwRefusalsShown{0};
+// The refusals on screen, by string id. While a refusal's box waits for an answer, its
+// modal loop serves every further request (a message from another program, a tap), and
+// the same refusal would open box upon box: it is shown once, and asking again while it
+// is up does nothing more.
+std::mutex g_refusalsMutex;
+std::vector<UINT> g_refusalsShown;
 
 void ShowRefusalBox(UINT nText) {
-    const std::uint64_t qwBit = std::uint64_t{1} << (nText % 64);
-    if (g_qwRefusalsShown.fetch_or(qwBit) & qwBit) {
-        AppLog(L"TessaroOnOff() warning %d is already on screen", nText);
-        return;
+    {
+        std::lock_guard lock(g_refusalsMutex);
+        if (std::find(g_refusalsShown.begin(), g_refusalsShown.end(), nText) != g_refusalsShown.end()) {
+            AppLog(L"TessaroOnOff() warning %d is already on screen", nText);
+            return;
+        }
+        g_refusalsShown.push_back(nText);
     }
     ShowWarningBox(g_hMainWnd, nText);
-    g_qwRefusalsShown.fetch_and(~qwBit);
+    std::lock_guard lock(g_refusalsMutex);
+    g_refusalsShown.erase(std::find(g_refusalsShown.begin(), g_refusalsShown.end(), nText));
 }
 
 void SetScanSoftkey(BOOL bEnable) {
