@@ -14,7 +14,6 @@
 namespace tessaro::channels {
 namespace {
 
-
 // A character XML 1.0 allows in a document: tab, LF, CR and U+0020 .. U+10FFFF, except
 // the surrogates, U+FFFE and U+FFFF.
 constexpr bool isXmlChar(char32_t ch) {

@@ -15,26 +15,27 @@ void CPaintFrame::Create(LONG cx, LONG cy) {
 }
 
 void CPaintFrame::UsePen(HPEN hPen) {
-    m_bPen = true;
+    HGDIOBJ hOld = SelectObject(m_hdcMem, hPen);
+    if (m_hPen) {
+        DeleteObject(m_hPen);  // a pen given before: the frame's first pen stays the one to put back
+    } else {
+        m_hOldPen = hOld;
+    }
     m_hPen = hPen;
-    m_hOldPen = SelectObject(m_hdcMem, hPen);
 }
 
 void CPaintFrame::UseFont(HFONT hFont) {
     HGDIOBJ hOld = SelectObject(m_hdcMem, hFont);
-    if (!m_bFont) {
-        m_bFont = true;
-        m_hOldFont = hOld;
-    }
+    if (!m_hOldFont) m_hOldFont = hOld;
 }
 
 CPaintFrame::~CPaintFrame() {
     if (m_hdcMem) {
-        if (m_bPen) SelectObject(m_hdcMem, m_hOldPen);
+        if (m_hPen) SelectObject(m_hdcMem, m_hOldPen);
         if (m_hOldFont) SelectObject(m_hdcMem, m_hOldFont);
         SelectObject(m_hdcMem, m_hOldBitmap);
         DeleteObject(m_hFrame);
-        if (m_bPen) DeleteObject(m_hPen);
+        if (m_hPen) DeleteObject(m_hPen);
         DeleteDC(m_hdcMem);
     }
     EndPaint(m_hwnd, &m_ps);

@@ -36,9 +36,7 @@ private:
     HDC m_hdcMem = nullptr;
     HBITMAP m_hFrame = nullptr;
     HGDIOBJ m_hOldBitmap = nullptr;
-    bool m_bPen = false;
     HPEN m_hPen = nullptr;
     HGDIOBJ m_hOldPen = nullptr;
-    bool m_bFont = false;
     HGDIOBJ m_hOldFont = nullptr;
 };
