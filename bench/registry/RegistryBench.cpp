@@ -1,7 +1,8 @@
 // Registry get/set throughput, alone and against three other writing processes (with the
 // size the write-ahead log reaches), the time from a write in one process to the
 // callback in another (median and p99 over 1000 writes), and that time with 1, 8 or 16
-// programs watching the value at once.
+// programs watching the value at once, beside the least such a wake costs on this machine
+// (sleeping processes woken by one futex wake).
 //   bench_registry [benchmark flags]
 #include "bench/registry/BenchDevice.h"
 #include "platform/registry/Registry.h"
@@ -19,11 +20,15 @@
 #include <string>
 #include <vector>
 
+#include <linux/futex.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -344,12 +349,130 @@ void BM_WriteToCallbackFanOut(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteToCallbackFanOut)->Arg(1)->Arg(8)->Arg(16)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// --- the floor of a fan-out: one futex wake, many sleeping processes ---------------------
+
+// Shared by the waker and its sleepers (a memfd, fd 3 of each sleeper).
+struct FloorWord {
+    std::atomic<std::uint32_t> word;
+    std::atomic<std::uint32_t> stop;
+    std::atomic<std::int64_t> sentNs;
+};
+constexpr int kFloorFd = 3;
+
+long futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value, const timespec* timeout = nullptr) {
+    return ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op, value, timeout, nullptr, 0);
+}
+
+// A sleeping process: nothing but a futex wait on the shared word, and the same report on
+// stdout as a watcher's callback.
+int runSleeper() {
+    void* mapped = ::mmap(nullptr, sizeof(FloorWord), PROT_READ | PROT_WRITE, MAP_SHARED, kFloorFd, 0);
+    if (mapped == MAP_FAILED) return 1;
+    auto* shared = static_cast<FloorWord*>(mapped);
+    const pid_t parent = ::getppid();
+    std::uint32_t seen = shared->word.load();
+    sendRecord(kWatcherReady);
+    const timespec second{1, 0};  // a waker killed without a word: noticed by the parent's change
+    while (!shared->stop.load() && ::getppid() == parent) {
+        const std::uint32_t now = shared->word.load();
+        if (now == seen) {
+            futex(shared->word, FUTEX_WAIT, seen, &second);
+            continue;
+        }
+        seen = now;
+        sendRecord(monotonicNs() - shared->sentNs.load());
+    }
+    return 0;
+}
+
+// The same sampling as BM_WriteToCallbackFanOut, with the registry write and its callback
+// taken away: what is left is the machine's cost of waking that many sleeping programs.
+void BM_FanOutFloor(benchmark::State& state) {
+    const int sleepers = static_cast<int>(state.range(0));
+    const int memory = ::memfd_create("fanout-floor", MFD_CLOEXEC);
+    void* mapped = memory >= 0 && ::ftruncate(memory, sizeof(FloorWord)) == 0
+                       ? ::mmap(nullptr, sizeof(FloorWord), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0)
+                       : MAP_FAILED;
+    int fromSleepers[2];
+    if (mapped == MAP_FAILED || ::pipe(fromSleepers) != 0) {
+        state.SkipWithError("no shared word");
+        return;
+    }
+    auto* shared = static_cast<FloorWord*>(mapped);
+    std::vector<pid_t> pids;
+    for (int n = 0; n < sleepers; ++n) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, memory, kFloorFd);
+        posix_spawn_file_actions_adddup2(&actions, fromSleepers[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fromSleepers[0]);
+        char self[] = "/proc/self/exe";
+        char flag[] = "--sleeper";
+        char* argv[] = {self, flag, nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) == 0) pids.push_back(pid);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ::close(fromSleepers[1]);
+    ::close(memory);
+
+    bool ok = static_cast<int>(pids.size()) == sleepers;
+    for (int n = 0; ok && n < sleepers; ++n) {
+        std::int64_t record = 0;
+        ok = readRecord(fromSleepers[0], record) && record == kWatcherReady;
+    }
+    if (!ok) state.SkipWithError("a sleeper did not start");
+
+    std::vector<double> samplesMs, firstMs, wakeMs;
+    for (auto _ : state) {
+        if (!ok) break;
+        const std::int64_t sent = monotonicNs();
+        shared->sentNs.store(sent);
+        shared->word.fetch_add(1);
+        futex(shared->word, FUTEX_WAKE, std::numeric_limits<int>::max());
+        wakeMs.push_back(static_cast<double>(monotonicNs() - sent) / 1e6);
+        std::int64_t slowest = 0, fastest = std::numeric_limits<std::int64_t>::max();
+        for (int n = 0; n < sleepers; ++n) {
+            std::int64_t latency = 0;
+            if (!readRecord(fromSleepers[0], latency)) {
+                state.SkipWithError("a sleeper did not wake within 5 s");
+                ok = false;
+                break;
+            }
+            slowest = std::max(slowest, latency);
+            fastest = std::min(fastest, latency);
+            samplesMs.push_back(static_cast<double>(latency) / 1e6);
+        }
+        state.SetIterationTime(static_cast<double>(slowest) / 1e9);
+        if (ok) firstMs.push_back(static_cast<double>(fastest) / 1e6);
+    }
+    shared->stop.store(1);
+    shared->word.fetch_add(1);
+    futex(shared->word, FUTEX_WAKE, std::numeric_limits<int>::max());
+    for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+    ::close(fromSleepers[0]);
+    ::munmap(mapped, sizeof(FloorWord));
+
+    if (!samplesMs.empty()) {
+        std::sort(samplesMs.begin(), samplesMs.end());
+        state.counters["median_ms"] = samplesMs[samplesMs.size() / 2];
+        state.counters["p99_ms"] = samplesMs[std::min(samplesMs.size() - 1, samplesMs.size() * 99 / 100)];
+        std::sort(firstMs.begin(), firstMs.end());
+        if (!firstMs.empty()) state.counters["first_median_ms"] = firstMs[firstMs.size() / 2];
+        // The wake call itself: the waker wakes the sleepers one after another.
+        std::sort(wakeMs.begin(), wakeMs.end());
+        state.counters["write_median_ms"] = wakeMs[wakeMs.size() / 2];
+    }
+}
+BENCHMARK(BM_FanOutFloor)->Arg(1)->Arg(16)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--writer") == 0) return runWriter();
     if (argc == 3 && std::strcmp(argv[1], "--hammer") == 0) return runHammer(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "--watcher") == 0) return runWatcher();
+    if (argc == 2 && std::strcmp(argv[1], "--sleeper") == 0) return runSleeper();
     tessaro::bench::useBenchDevice("registry");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
