@@ -31,6 +31,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a shared log holds, with every line any program has staged for it written first.
+std::string logText(const fs::path& path) {
+    tessaro::base::flushSharedLog(path);
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 class DebugOutput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,12 +52,7 @@ protected:
         tessaro::device::setFolder({});
         fs::remove_all(m_folder);
     }
-    std::string log() const {
-        std::ifstream in(m_folder / "debug.log", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string log() const { return logText(m_folder / "debug.log"); }
     fs::path m_folder;
 };
 
@@ -93,8 +95,7 @@ TEST_F(DebugOutput, FollowsTheDeviceFolderAndARemovedFile) {
     OutputDebugStringW(L"third");
     tessaro::device::setFolder(m_folder);
     OutputDebugStringW(L"fourth");
-    std::ifstream in(other / "debug.log", std::ios::binary);
-    std::string otherLog((std::istreambuf_iterator<char>(in)), {});
+    const std::string otherLog = logText(other / "debug.log");
     EXPECT_EQ(otherLog, "third\r\n");
     EXPECT_EQ(log(), "second\r\nfourth\r\n");
 
@@ -109,8 +110,7 @@ TEST_F(DebugOutput, FollowsTheDeviceFolderAndARemovedFile) {
     else ::unsetenv("TESSARO_DEVICE");
     tessaro::device::setFolder(m_folder);
     OutputDebugStringW(L"sixth");
-    std::ifstream environmentIn(fromEnvironment / "debug.log", std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(environmentIn)), {}), "fifth\r\n");
+    EXPECT_EQ(logText(fromEnvironment / "debug.log"), "fifth\r\n");
     EXPECT_EQ(log(), "second\r\nfourth\r\nsixth\r\n");
 }
 
@@ -214,6 +214,7 @@ TEST_F(DebugOutput, TwoProcessesKeepTheLogToItsSizeAndTheNewestLinesWhole) {
     ASSERT_NO_FATAL_FAILURE(writeFromTwoProcesses(3000));
     OutputDebugStringW(L"the last line");
     ::unsetenv("TESSARO_LOG_LIMIT");
+    tessaro::base::flushSharedLog(m_folder / "limited" / "debug.log");
 
     const fs::path current = m_folder / "limited" / "debug.log";
     const fs::path older = m_folder / "limited" / "debug.log.1";
@@ -265,6 +266,7 @@ std::map<std::string, std::vector<int>> keptLines(const fs::path& folder, const 
     const std::string tail = " " + std::string(180, '.') + " end\r";
     std::map<std::string, std::vector<int>> kept;
     extras = 0;
+    tessaro::base::flushSharedLog(folder / "debug.log");
     for (const fs::path& part : {folder / "debug.log.1", folder / "debug.log"}) {
         std::ifstream in(part, std::ios::binary);
         std::string line;
@@ -344,6 +346,7 @@ protected:
     // Each file holds at most its limit and two lines of each program writing at once.
     static constexpr std::uint64_t kSlack = 2 * kWriters * 256;
     void expectBounded() {
+        tessaro::base::flushSharedLog(m_limited / "debug.log");
         EXPECT_LE(fs::file_size(m_limited / "debug.log"), kLimit + kSlack);
         EXPECT_LE(fs::file_size(m_limited / "debug.log.1"), kLimit + kSlack);
     }
@@ -401,8 +404,7 @@ TEST_F(LimitedLog, ManyProcessesKeepItToItsLimitWithWholeLinesInOrder) {
         keptBytes += numbers.size() * 200;
     }
     EXPECT_GE(keptBytes, kLimit) << "less than one file's worth kept";
-    std::ifstream in(m_limited / "debug.log", std::ios::binary);
-    const std::string current((std::istreambuf_iterator<char>(in)), {});
+    const std::string current = logText(m_limited / "debug.log");
     EXPECT_EQ(current.substr(current.size() - 15), "the last line\r\n") << "the newest line is not last in debug.log";
 }
 
@@ -437,8 +439,7 @@ TEST_F(LimitedLog, WritersKilledMidStreamLeaveWholeLinesAndAWorkingLog) {
     expectBounded();
     kept = keptLines(m_limited, "after", extras);
     EXPECT_GT(extras, 0);
-    std::ifstream in(m_limited / "debug.log", std::ios::binary);
-    const std::string current((std::istreambuf_iterator<char>(in)), {});
+    const std::string current = logText(m_limited / "debug.log");
     EXPECT_EQ(current.substr(current.size() - 7), "after\r\n");
 }
 
@@ -450,15 +451,16 @@ TEST_F(DebugOutput, SharedLogWritersFollowAMoveAtTheirNextLine) {
     constexpr std::uint64_t kLimit = 4096;
     const fs::path path = m_folder / "shared.log";
     fs::create_directories(m_folder);
-    auto contents = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    };
+    auto contents = [](const fs::path& p) { return logText(p); };
     const std::string line(100, 'a'), other = "other\r\n";
     {
         tessaro::base::SharedLogFile a(path, 0644, kLimit), b(path, 0644, kLimit);
         ASSERT_TRUE(b.append(other));
-        while (!fs::exists(tessaro::base::olderLogPath(path))) ASSERT_TRUE(a.append(line));
+        // Each line is flushed at once, as a line that comes alone is written.
+        auto appendNow = [](tessaro::base::SharedLogFile& log, const std::string& text) {
+            return log.append(text) && log.flush();
+        };
+        while (!fs::exists(tessaro::base::olderLogPath(path))) ASSERT_TRUE(appendNow(a, line));
         ASSERT_TRUE(b.append(other));
         EXPECT_EQ(contents(path), line + other) << "b wrote on into the moved file";
         EXPECT_EQ(contents(tessaro::base::olderLogPath(path)).find(other, 1), std::string::npos);
@@ -466,9 +468,9 @@ TEST_F(DebugOutput, SharedLogWritersFollowAMoveAtTheirNextLine) {
         // Emptied in place when nearly full: the count still says so, the file does not
         // move when the count passes the limit.
         fs::remove(tessaro::base::olderLogPath(path));
-        while (fs::file_size(path) + 2 * line.size() < kLimit) ASSERT_TRUE(a.append(line));
+        while (fs::file_size(path) + 2 * line.size() < kLimit) ASSERT_TRUE(appendNow(a, line));
         std::ofstream(path, std::ios::trunc).close();
-        for (std::uint64_t n = 0; n < kLimit / 2; n += line.size()) ASSERT_TRUE(a.append(line));
+        for (std::uint64_t n = 0; n < kLimit / 2; n += line.size()) ASSERT_TRUE(appendNow(a, line));
         EXPECT_FALSE(fs::exists(tessaro::base::olderLogPath(path))) << "moved at half its limit";
     }
     // A log already past its limit, with no count yet: its next line moves it.
