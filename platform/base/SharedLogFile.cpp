@@ -26,6 +26,8 @@ constexpr std::int64_t kLookEveryNs = 200'000'000;
 constexpr std::int64_t kBurstNs = 50'000;
 // Lines longer than this are never staged: they go out at once, after what is staged.
 constexpr std::size_t kLongestStaged = SharedLogFile::kStageBytes / 4;
+// How long a writer waits for the staging area's lock before it writes its line at once.
+constexpr long kStageWaitNs = 100'000'000;
 // Says that the staging area's lock is made; a count file of an older layout lacks it.
 constexpr std::uint64_t kStageReady = 0x5453474C4F470001ull;  // "TSGLOG" 1
 // The bytes and moves of the older count files, which held nothing else.
@@ -337,9 +339,21 @@ void SharedLogFile::moveAsideLocked(std::size_t lineBytes) {
 }
 
 // A program killed while it held the lock left the area as it was before or after its one
-// change (the tail moves only once its line is copied in whole), so it is used on.
+// change (the tail moves only once its line is copied in whole), so it is used on. One
+// stopped while it holds it (a debugger, a stop signal) must not stop every program's
+// logging: after a while the caller goes on without the area.
 bool SharedLogFile::lockStage() {
-    const int rc = ::pthread_mutex_lock(&m_shared->lock);
+    int rc = ::pthread_mutex_trylock(&m_shared->lock);
+    if (rc == EBUSY) {
+        // The wall clock, as the thread sanitizer knows only this timed lock; a clock set
+        // meanwhile only changes how long the rare wait is.
+        timespec until{};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += kStageWaitNs;
+        until.tv_sec += until.tv_nsec / 1'000'000'000;
+        until.tv_nsec %= 1'000'000'000;
+        rc = ::pthread_mutex_timedlock(&m_shared->lock, &until);
+    }
     if (rc == EOWNERDEAD) {
         ::pthread_mutex_consistent(&m_shared->lock);
         return true;
@@ -372,7 +386,8 @@ bool SharedLogFile::stage(std::string_view line) {
     const std::size_t first = std::min(line.size(), kStageBytes - at);
     std::memcpy(m_shared->stage + at, line.data(), first);
     std::memcpy(m_shared->stage, line.data() + first, line.size() - first);
-    m_shared->tail.store(tail + line.size(), std::memory_order_release);
+    // seq_cst: ordered before the writer's look at whether its flusher is awake.
+    m_shared->tail.store(tail + line.size(), std::memory_order_seq_cst);
     return true;
 }
 
@@ -424,8 +439,7 @@ bool SharedLogFile::append(std::string_view line) {
         logflusher::watch(*this);
         m_watched = true;
     }
-    logflusher::wake();
-    return true;
+    return logflusher::wake() || flush();
 }
 
 bool SharedLogFile::flush() {

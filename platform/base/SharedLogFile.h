@@ -71,7 +71,7 @@ public:
     mode_t mode() const { return m_mode; }
     std::uint64_t limit() const { return m_limit; }
 
-    static constexpr std::size_t kStageBytes = 256 * 1024;
+    static constexpr std::size_t kStageBytes = 64 * 1024;
 
     // What NAME.size holds.
     struct Shared {

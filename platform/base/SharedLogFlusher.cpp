@@ -34,13 +34,15 @@ public:
         it->second.log->flush();
         m_logs.erase(it);
     }
-    void wake() {
-        // Ordered after the staged bytes, as the thread's look at them is after its flag.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (m_awake.load(std::memory_order_acquire) != 0) return;
-        if (m_awake.exchange(1, std::memory_order_acq_rel) != 0) return;
+    bool wake() {
+        // The staged tail and this flag are both seq_cst, as are the thread's lowering of the
+        // flag and its look at the tail after it: one of the two sees the other.
+        if (m_awake.load(std::memory_order_seq_cst) != 0) return true;
+        if (m_forked) return false;
+        if (m_awake.exchange(1, std::memory_order_acq_rel) != 0) return true;
         start();
         m_awake.notify_one();
+        return true;
     }
     // Whatever is left goes out before the process ends.
     void flushAll() {
@@ -48,12 +50,13 @@ public:
         for (auto& [path, entry] : m_logs) entry.log->flush();
     }
 
-    // A fork waits until the thread is between two flushes; the child has no thread until
-    // its first staged line starts one.
+    // A fork waits until the thread is between two flushes. A forked child that has not
+    // started a program of its own may not start threads; its writers flush each line
+    // themselves.
     void holdForFork() { m_mutex.lock(); }
     void releaseAfterFork() { m_mutex.unlock(); }
     void childAfterFork() {
-        m_started = false;
+        m_forked = true;
         m_awake.store(0, std::memory_order_relaxed);
         m_mutex.unlock();
     }
@@ -87,7 +90,6 @@ private:
             // Asleep only once nothing is staged after the flag is down: a writer that
             // staged while it was still up did not wake the thread, and is seen here.
             m_awake.store(0, std::memory_order_seq_cst);
-            std::atomic_thread_fence(std::memory_order_seq_cst);
             if (anyStaged()) m_awake.store(1, std::memory_order_seq_cst);
         }
     }
@@ -96,6 +98,7 @@ private:
     std::map<std::filesystem::path, Entry> m_logs;
     std::atomic<std::uint32_t> m_awake{0};
     bool m_started = false;
+    bool m_forked = false;
 };
 
 Flusher& flusher();
@@ -122,7 +125,7 @@ Flusher& flusher() {
 
 void watch(const SharedLogFile& file) { flusher().watch(file); }
 void unwatch(const std::filesystem::path& path) { flusher().unwatch(path); }
-void wake() { flusher().wake(); }
+bool wake() { return flusher().wake(); }
 void prepare() { (void)flusher(); }
 
 }  // namespace tessaro::base::logflusher

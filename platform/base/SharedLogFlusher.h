@@ -15,8 +15,9 @@ namespace tessaro::base::logflusher {
 void watch(const SharedLogFile& file);
 void unwatch(const std::filesystem::path& path);
 // A line was staged: the thread flushes shortly. Asks the kernel for nothing while the
-// thread is already at work.
-void wake();
+// thread is already at work. False in a forked child, which has no such thread: the
+// caller flushes itself.
+bool wake();
 // Makes the flusher now. A program that forks while another thread holds a lock of its own
 // and stages a line must have made it first, so that the fork takes the flusher's lock
 // after its own (fork handlers run in the reverse order they were made in).

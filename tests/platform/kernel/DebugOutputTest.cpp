@@ -17,6 +17,7 @@
 #include <csignal>
 #include <vector>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +199,51 @@ void writeFromTwoProcesses(int count) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Lines written in a burst are staged, not written one by one: without any reader asking,
+// they are in the file a moment later; and a program killed before it could write its
+// staged lines loses none of them: whoever flushes the log next writes them.
+TEST_F(DebugOutput, StagedLinesReachTheFileOnTheirOwnAndSurviveTheirWritersKill) {
+    writeLines(L"alone", 500);
+    const fs::path path = m_folder / "debug.log";
+    auto fileText = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fileText().find("alone 499 ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    expectWholeLines(fileText(), {"alone"}, 500);
+
+    // A program of its own (a forked copy writes each line out itself): this test program
+    // again, running only the writer below.
+    const std::string folder = "TESSARO_DEVICE=" + m_folder.string();
+    char self[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=StagedWriter.WritesABurstAndIsKilled";
+    char* argv[] = {self, filter, nullptr};
+    std::vector<std::string> environment{folder, "TESSARO_STAGED_WRITER=1"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TESSARO_DEVICE=", 15) != 0) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer did not run: " << status;
+    const std::string text = log();
+    const auto first = text.find("killed 0 ");
+    ASSERT_NE(first, std::string::npos) << "the killed program's lines were lost";
+    expectWholeLines(text.substr(first), {"killed"}, 200);
+}
+
+// The writer of the test above, run only as its program.
+TEST(StagedWriter, WritesABurstAndIsKilled) {
+    if (!std::getenv("TESSARO_STAGED_WRITER")) GTEST_SKIP() << "run by StagedLinesReachTheFile…";
+    writeLines(L"killed", 200);  // within the staging area, and before its flusher's turn
+    ::raise(SIGKILL);
 }
 
 TEST_F(DebugOutput, LinesOfTwoProcessesNeverInterleave) {
