@@ -67,6 +67,21 @@ pid_t currentPid() {
 void forgetPid() { g_pid.store(0, std::memory_order_relaxed); }
 [[maybe_unused]] const bool g_pidFollowsForks = (::pthread_atfork(nullptr, nullptr, forgetPid), true);
 
+// This boot of the machine (0 where it cannot be told).
+std::uint64_t bootId() {
+    static const std::uint64_t id = [] {
+        char text[64] = {};
+        const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::uint64_t{0};
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        std::uint64_t hash = 1469598103934665603ull;
+        for (ssize_t i = 0; i < n; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+        return n > 0 ? hash : std::uint64_t{0};
+    }();
+    return id;
+}
+
 int openMakingFolder(const std::filesystem::path& path, int flags, mode_t mode) {
     int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0 && errno == ENOENT) {
@@ -210,26 +225,41 @@ void SharedLogFile::openCount() {
     void* mapped = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, m_countFd, 0);
     if (mapped == MAP_FAILED) return;
     m_shared = static_cast<Shared*>(mapped);
-    if (m_shared->ready.load(std::memory_order_acquire) != kStageReady) {
-        // The first program to use the area makes its lock, once.
+    // The first program to use the area makes its lock, and so does the first of each boot:
+    // a lock held when the machine went down (a battery pulled) has no owner left to give
+    // it back.
+    const std::uint64_t boot = bootId();
+    auto made = [this, boot] {
+        return m_shared->ready.load(std::memory_order_acquire) == kStageReady &&
+               m_shared->boot.load(std::memory_order_acquire) == boot;
+    };
+    if (!made()) {
         lockCount(LOCK_EX);
-        if (m_shared->ready.load(std::memory_order_acquire) != kStageReady) {
+        if (!made()) {
             pthread_mutexattr_t attributes;
             ::pthread_mutexattr_init(&attributes);
             ::pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
             ::pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
-            const bool made = ::pthread_mutex_init(&m_shared->lock, &attributes) == 0;
+            const bool lockMade = ::pthread_mutex_init(&m_shared->lock, &attributes) == 0;
             ::pthread_mutexattr_destroy(&attributes);
-            if (made) {
-                m_shared->head.store(0, std::memory_order_relaxed);
-                m_shared->tail.store(0, std::memory_order_relaxed);
-                m_shared->flushTo.store(0, std::memory_order_relaxed);
+            if (lockMade) {
+                // Lines staged in an earlier boot are written still, when what is staged
+                // makes sense.
+                const std::uint64_t head = m_shared->head.load(std::memory_order_relaxed);
+                const std::uint64_t tail = m_shared->tail.load(std::memory_order_relaxed);
+                if (m_shared->ready.load(std::memory_order_relaxed) != kStageReady || tail < head ||
+                    tail - head > kStageBytes) {
+                    m_shared->head.store(0, std::memory_order_relaxed);
+                    m_shared->tail.store(0, std::memory_order_relaxed);
+                    m_shared->flushTo.store(0, std::memory_order_relaxed);
+                }
+                m_shared->boot.store(boot, std::memory_order_relaxed);
                 m_shared->ready.store(kStageReady, std::memory_order_release);
             }
         }
         lockCount(LOCK_UN);
     }
-    m_staging = m_shared->ready.load(std::memory_order_acquire) == kStageReady;
+    m_staging = made();
     if (!m_limitFromArea) {
         m_shared->limit.store(m_limit, std::memory_order_relaxed);
     } else if (const std::uint64_t kept = m_shared->limit.load(std::memory_order_relaxed); kept >= kSmallestLimit) {

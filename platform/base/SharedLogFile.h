@@ -78,6 +78,7 @@ public:
         std::atomic<std::uint64_t> bytes;  // written since the last move (a hint)
         std::atomic<std::uint64_t> moves;  // how often the file was moved aside
         std::atomic<std::uint64_t> ready;  // the lock below is made
+        std::atomic<std::uint64_t> boot;   // in this boot of the machine
         std::atomic<std::uint64_t> limit;  // the writers' limit, for a reader's flush
         pthread_mutex_t lock;              // robust, process-shared: the staging area's
         std::atomic<std::uint64_t> head;   // offset of the first staged byte not in the file

@@ -26,6 +26,8 @@
 #include <string>
 
 #include <spawn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -488,6 +490,37 @@ TEST_F(LimitedLog, WritersKilledMidStreamLeaveWholeLinesAndAWorkingLog) {
     EXPECT_GT(extras, 0);
     const std::string current = logText(m_limited / "debug.log");
     EXPECT_EQ(current.substr(current.size() - 7), "after\r\n");
+}
+
+// The machine went down while a program held the staging area's lock (a battery pulled):
+// the lock word still names a thread that is gone, and no kernel is left to give it back.
+// The first program of the next boot makes the lock again; no line waits for it.
+TEST_F(DebugOutput, AStagingLockLeftHeldByAnEarlierBootHoldsNobody) {
+    const fs::path path = m_folder / "boot.log";
+    fs::create_directories(m_folder);
+    {
+        tessaro::base::SharedLogFile log(path, 0644);
+        ASSERT_TRUE(log.append("before\n"));
+    }
+    {
+        const int fd = ::open(tessaro::base::logCountPath(path).c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        void* mapped = ::mmap(nullptr, sizeof(tessaro::base::SharedLogFile::Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ASSERT_NE(mapped, MAP_FAILED);
+        auto* shared = static_cast<tessaro::base::SharedLogFile::Shared*>(mapped);
+        shared->boot.store(shared->boot.load() ^ 1);  // another boot's
+        // Held by a thread id of that boot: glibc keeps the owner in the lock's first word.
+        *reinterpret_cast<volatile int*>(&shared->lock) = 0x3FFFFFF0;
+        ::munmap(mapped, sizeof(tessaro::base::SharedLogFile::Shared));
+        ::close(fd);
+    }
+    tessaro::base::SharedLogFile log(path, 0644);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(log.append("after " + std::to_string(i) + "\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100)) << "lines waited for the old lock";
+    std::string want = "before\n";
+    for (int i = 0; i < 20; ++i) want += "after " + std::to_string(i) + "\n";
+    EXPECT_EQ(logText(path), want);
 }
 
 // Two writers of one log, as two programs would hold it: when one moves the file aside the
