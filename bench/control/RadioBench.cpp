@@ -1,6 +1,7 @@
 // End-to-end figures of the radio program on a headless phone: start until another
 // program finds its window and until the console gets its first screen, a control
 // message's seek until the new frequency is stored, and a whole-band scan.
+#include "platform/base/SharedLogFile.h"
 #include "../registry/BenchDevice.h"
 
 #include "app/state/ControlGlobals.h"
@@ -216,6 +217,7 @@ HANDLE scanWorkers(const std::string& stations) {
 
 // The tuner's seeks in its trace since it was last emptied.
 int seeksInTrace() {
+    tessaro::base::flushSharedLog(tessaro::device::folder() / "FMR1.trace");
     std::ifstream in(tessaro::device::folder() / "FMR1.trace");
     std::string line;
     int seeks = 0;
@@ -226,6 +228,7 @@ int seeksInTrace() {
 // Scans one after another; the counters give the seeks of one scan and the time of one
 // seek, so scans that take different numbers of steps compare step for step.
 void runScans(benchmark::State& state, HANDLE hDone) {
+    tessaro::base::flushSharedLog(tessaro::device::folder() / "FMR1.trace");
     std::ofstream(tessaro::device::folder() / "FMR1.trace", std::ios::trunc).close();
     const auto t0 = Clock::now();
     for (auto _ : state) {

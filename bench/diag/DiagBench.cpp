@@ -2,6 +2,7 @@
 // from the start of a second copy until the first one has ended. Real processes on the
 // device folder of TESSARO_DEVICE (a bench folder of its own; it is set up on first use).
 //   TESSARO_DEVICE=/tmp/db build/default/bin/bench_diag --benchmark_repetitions=5
+#include "platform/base/SharedLogFile.h"
 #include "platform/base/DeviceFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,7 @@ bool waitForCommandOf(pid_t pid) {
     const std::string mark = " " + std::to_string(pid) + " tessarodiag ";
     const auto end = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < end) {
+        tessaro::base::flushSharedLog(tracePath());
         std::ifstream in(tracePath());
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         if (text.find(mark) != std::string::npos) return true;

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -135,6 +136,21 @@ void BM_DebugLine(benchmark::State& state) {
         OutputDebugStringW(L"[TESSARO APP] RadioInerfaceThread() g_TessaroInterface.AutoSeekUp() = 9830\r\n");
 }
 BENCHMARK(BM_DebugLine);
+
+// A line that comes alone (the last one was long enough ago that it is no burst) goes out
+// in one write at once; timed by hand, with the pause outside the timing.
+void BM_DebugLineAlone(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto until = Clock::now() + std::chrono::microseconds(100);
+        while (Clock::now() < until) {
+        }
+        const auto t0 = Clock::now();
+        OutputDebugStringW(L"[TESSARO APP] RadioInerfaceThread() g_TessaroInterface.AutoSeekUp() = 9830\r\n");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+}
+BENCHMARK(BM_DebugLineAlone)->UseManualTime()->Iterations(20000);
 
 // The floor of a line of a log shared by programs: one O_APPEND write of the line in UTF-8
 // (what keeps it whole), beside the debug log. The size that keeps the log to its limit

@@ -1,7 +1,11 @@
 #include "platform/base/SharedLogFile.h"
 
+#include "platform/base/SharedLogFlusher.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -18,10 +22,21 @@ constexpr std::uint64_t kSmallestLimit = 4096;
 // How often a writer looks whether its file is still the one at the path; a few system
 // calls, so not for every line.
 constexpr std::int64_t kLookEveryNs = 200'000'000;
+// A line this soon after the writer's last one is part of a burst and is staged.
+constexpr std::int64_t kBurstNs = 50'000;
+// Lines longer than this are never staged: they go out at once, after what is staged.
+constexpr std::size_t kLongestStaged = SharedLogFile::kStageBytes / 4;
+// How long a writer waits for the staging area's lock before it writes its line at once.
+constexpr long kStageWaitNs = 100'000'000;
+// Says that the staging area's lock is made; a count file of an older layout lacks it.
+constexpr std::uint64_t kStageReady = 0x5453474C4F470001ull;  // "TSGLOG" 1
+// The bytes and moves of the older count files, which held nothing else.
+constexpr std::size_t kCountBytes = 2 * sizeof(std::uint64_t);
 
-// Every program maps the count and adds to it: it must work without a lock in any process.
+// Every program maps the shared part and changes it: it must work without a lock in any
+// process.
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
-static_assert(sizeof(SharedLogFile::Count) == 2 * sizeof(std::uint64_t));
+static_assert(offsetof(SharedLogFile::Shared, moves) == sizeof(std::uint64_t));
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -31,6 +46,40 @@ std::int64_t coarseNowNs() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+std::int64_t fineNowNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The process's id, asked once and again after a fork: descriptors opened by another
+// process (a parent's, inherited) share its locks and must not be used as this one's.
+std::atomic<pid_t> g_pid{0};
+pid_t currentPid() {
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = ::getpid();
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+void forgetPid() { g_pid.store(0, std::memory_order_relaxed); }
+[[maybe_unused]] const bool g_pidFollowsForks = (::pthread_atfork(nullptr, nullptr, forgetPid), true);
+
+// This boot of the machine (0 where it cannot be told).
+std::uint64_t bootId() {
+    static const std::uint64_t id = [] {
+        char text[64] = {};
+        const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::uint64_t{0};
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        std::uint64_t hash = 1469598103934665603ull;
+        for (ssize_t i = 0; i < n; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+        return n > 0 ? hash : std::uint64_t{0};
+    }();
+    return id;
 }
 
 int openMakingFolder(const std::filesystem::path& path, int flags, mode_t mode) {
@@ -49,6 +98,42 @@ std::uint64_t sizeAt(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
+// Writes all of `data` on an O_APPEND descriptor; answers how much went out.
+std::size_t writeAll(int fd, std::string_view data) {
+    std::size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a full disk
+        written += static_cast<std::size_t>(n);
+    }
+    return written;
+}
+
+// A write a full disk cut short is taken back to the end of its last whole line, so that
+// the next line, once there is room, does not run on from a fragment; only while the file
+// still ends with what this write put there, so a line another program appended
+// meanwhile is never cut.
+void takeBackFragment(int fd, std::string_view data, std::size_t written) {
+    const std::string_view out = data.substr(0, written);
+    const std::size_t lastEnd = out.rfind('\n');
+    const std::size_t keep = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+    if (keep == written) return;
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);  // O_APPEND: the end of this write
+    struct stat st {};
+    if (end >= static_cast<off_t>(written) && ::fstat(fd, &st) == 0 && st.st_size == end)
+        (void)::ftruncate(fd, end - static_cast<off_t>(written - keep));
+}
+
+// The staged bytes between two offsets, which wrap round the area.
+void copyOut(const SharedLogFile::Shared& shared, std::uint64_t from, std::uint64_t to, std::string& out) {
+    out.resize(static_cast<std::size_t>(to - from));
+    const std::size_t at = static_cast<std::size_t>(from % SharedLogFile::kStageBytes);
+    const std::size_t first = std::min(out.size(), SharedLogFile::kStageBytes - at);
+    std::memcpy(out.data(), shared.stage + at, first);
+    std::memcpy(out.data() + first, shared.stage, out.size() - first);
+}
+
 }  // namespace
 
 std::uint64_t sharedLogLimit() {
@@ -64,15 +149,38 @@ std::uint64_t sharedLogLimit() {
 std::filesystem::path olderLogPath(const std::filesystem::path& path) { return path.string() + ".1"; }
 std::filesystem::path logCountPath(const std::filesystem::path& path) { return path.string() + ".size"; }
 
+void flushSharedLog(const std::filesystem::path& path) {
+    // Without a count file nothing was ever staged; a reader makes no files.
+    struct stat st {};
+    if (::stat(logCountPath(path).c_str(), &st) != 0) return;
+    SharedLogFile log(path, st.st_mode & 07777, 0);
+    log.flush();
+}
+
 SharedLogFile::SharedLogFile(std::filesystem::path path, mode_t mode, std::uint64_t limitBytes)
     : m_path(std::move(path)),
       m_countPath(logCountPath(m_path)),
       m_mode(mode),
-      m_limit(limitBytes < kSmallestLimit ? kSmallestLimit : limitBytes) {}
+      m_limit(limitBytes == 0 ? sharedLogLimit() : limitBytes < kSmallestLimit ? kSmallestLimit : limitBytes),
+      m_limitFromArea(limitBytes == 0) {}
 
 SharedLogFile::~SharedLogFile() {
+    if (ownedHere()) {
+        if (m_watched) logflusher::unwatch(m_path);
+        flush();
+    }
+    forget();
+}
+
+bool SharedLogFile::ownedHere() const { return m_pid == currentPid(); }
+
+// Closes the descriptors without letting go of any lock: in a forked child they are the
+// parent's too, and a lock let go here would be the parent's.
+void SharedLogFile::forget() {
     if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
     closeCount();
+    m_pid = 0;
 }
 
 void SharedLogFile::lockCount(int how) const {
@@ -84,10 +192,11 @@ void SharedLogFile::lockCount(int how) const {
 }
 
 void SharedLogFile::closeCount() {
-    if (m_count) ::munmap(m_count, sizeof(Count));
+    if (m_shared) ::munmap(m_shared, sizeof(Shared));
     if (m_countFd >= 0) ::close(m_countFd);
-    m_count = nullptr;
+    m_shared = nullptr;
     m_countFd = -1;
+    m_staging = false;
 }
 
 void SharedLogFile::openCount() {
@@ -96,21 +205,66 @@ void SharedLogFile::openCount() {
     if (m_countFd < 0) return;
     struct stat st {};
     if (::fstat(m_countFd, &st) != 0) return;
-    if (static_cast<std::size_t>(st.st_size) < sizeof(Count)) {
-        // A new count starts from what the log already holds. Its bytes are written, not
-        // only sized, so that the page is on the disk: a mapped page a full disk could not
-        // take would kill the program at its first line.
+    if (static_cast<std::size_t>(st.st_size) < sizeof(Shared)) {
+        // A new count starts from what the log already holds (an older, shorter one keeps
+        // its count). The blocks are reserved, not only sized: a mapped page a full disk
+        // could not take would kill the program at its first line.
         lockCount(LOCK_EX);
-        bool ready = ::fstat(m_countFd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= sizeof(Count);
+        bool ready = ::fstat(m_countFd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= sizeof(Shared);
         if (!ready) {
-            const std::uint64_t initial[2] = {sizeAt(m_path), 0};
-            ready = ::pwrite(m_countFd, initial, sizeof initial, 0) == static_cast<ssize_t>(sizeof initial);
+            bool counted = static_cast<std::size_t>(st.st_size) >= kCountBytes;
+            if (!counted) {
+                const std::uint64_t initial[2] = {sizeAt(m_path), 0};
+                counted = ::pwrite(m_countFd, initial, sizeof initial, 0) == static_cast<ssize_t>(sizeof initial);
+            }
+            ready = counted && ::posix_fallocate(m_countFd, 0, sizeof(Shared)) == 0;
         }
         lockCount(LOCK_UN);
         if (!ready) return;  // the file's size is asked per line; the lock still works
     }
-    void* mapped = ::mmap(nullptr, sizeof(Count), PROT_READ | PROT_WRITE, MAP_SHARED, m_countFd, 0);
-    if (mapped != MAP_FAILED) m_count = static_cast<Count*>(mapped);
+    void* mapped = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, m_countFd, 0);
+    if (mapped == MAP_FAILED) return;
+    m_shared = static_cast<Shared*>(mapped);
+    // The first program to use the area makes its lock, and so does the first of each boot:
+    // a lock held when the machine went down (a battery pulled) has no owner left to give
+    // it back.
+    const std::uint64_t boot = bootId();
+    auto made = [this, boot] {
+        return m_shared->ready.load(std::memory_order_acquire) == kStageReady &&
+               m_shared->boot.load(std::memory_order_acquire) == boot;
+    };
+    if (!made()) {
+        lockCount(LOCK_EX);
+        if (!made()) {
+            pthread_mutexattr_t attributes;
+            ::pthread_mutexattr_init(&attributes);
+            ::pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+            ::pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+            const bool lockMade = ::pthread_mutex_init(&m_shared->lock, &attributes) == 0;
+            ::pthread_mutexattr_destroy(&attributes);
+            if (lockMade) {
+                // Lines staged in an earlier boot are written still, when what is staged
+                // makes sense.
+                const std::uint64_t head = m_shared->head.load(std::memory_order_relaxed);
+                const std::uint64_t tail = m_shared->tail.load(std::memory_order_relaxed);
+                if (m_shared->ready.load(std::memory_order_relaxed) != kStageReady || tail < head ||
+                    tail - head > kStageBytes) {
+                    m_shared->head.store(0, std::memory_order_relaxed);
+                    m_shared->tail.store(0, std::memory_order_relaxed);
+                    m_shared->flushTo.store(0, std::memory_order_relaxed);
+                }
+                m_shared->boot.store(boot, std::memory_order_relaxed);
+                m_shared->ready.store(kStageReady, std::memory_order_release);
+            }
+        }
+        lockCount(LOCK_UN);
+    }
+    m_staging = made();
+    if (!m_limitFromArea) {
+        m_shared->limit.store(m_limit, std::memory_order_relaxed);
+    } else if (const std::uint64_t kept = m_shared->limit.load(std::memory_order_relaxed); kept >= kSmallestLimit) {
+        m_limit = kept;
+    }
 }
 
 // Under the count's lock: a writer moving the file holds it exclusively from the rename
@@ -118,14 +272,16 @@ void SharedLogFile::openCount() {
 // new file with the old number, nor the old file with the new number.
 void SharedLogFile::openLocked() {
     if (m_fd >= 0) ::close(m_fd);
-    if (m_count) m_moves = m_count->moves.load(std::memory_order_acquire);
+    if (m_shared) m_moves = m_shared->moves.load(std::memory_order_acquire);
     m_fd = openMakingFolder(m_path, O_WRONLY | O_APPEND, m_mode);
     m_lastLookNs = coarseNowNs();
 }
 
 void SharedLogFile::open() {
+    if (!ownedHere()) forget();
+    m_pid = currentPid();
     struct stat st {};
-    if (m_countFd < 0 || !m_count || ::fstat(m_countFd, &st) != 0 || st.st_nlink == 0) openCount();
+    if (m_countFd < 0 || !m_shared || ::fstat(m_countFd, &st) != 0 || st.st_nlink == 0) openCount();
     lockCount(LOCK_SH);
     openLocked();
     lockCount(LOCK_UN);
@@ -147,8 +303,8 @@ bool SharedLogFile::replaced() {
     // (a full disk) is tried again; so is one cut short from outside, whose mapped page
     // would kill the program at its next line.
     struct stat count {};
-    return !m_count || ::fstat(m_countFd, &count) != 0 || count.st_nlink == 0 ||
-           static_cast<std::size_t>(count.st_size) < sizeof(Count);
+    return !m_shared || ::fstat(m_countFd, &count) != 0 || count.st_nlink == 0 ||
+           static_cast<std::size_t>(count.st_size) < sizeof(Shared);
 }
 
 // Counts the line in and answers whether the file was full before it. The count is reset
@@ -156,9 +312,9 @@ bool SharedLogFile::replaced() {
 // addition comes after the reset sees the new number and follows into the new file, so a
 // line counted for the new file goes there.
 bool SharedLogFile::full(std::size_t lineBytes) {
-    if (m_count) {
-        const std::uint64_t before = m_count->bytes.fetch_add(lineBytes, std::memory_order_acquire);
-        if (m_count->moves.load(std::memory_order_relaxed) != m_moves) {
+    if (m_shared) {
+        const std::uint64_t before = m_shared->bytes.fetch_add(lineBytes, std::memory_order_acquire);
+        if (m_shared->moves.load(std::memory_order_relaxed) != m_moves) {
             open();
             return false;  // a new file: the count before was the old one's
         }
@@ -169,25 +325,30 @@ bool SharedLogFile::full(std::size_t lineBytes) {
 }
 
 void SharedLogFile::moveAside(std::size_t lineBytes) {
-    // Writers that find the file full at the same moment take turns on the lock, and only
-    // the file still at the path is moved: the one that comes second finds the new file
-    // there (and the number of moves changed) and writes on into it.
     lockCount(LOCK_EX);
+    moveAsideLocked(lineBytes);
+    lockCount(LOCK_UN);
+}
+
+// Writers that find the file full at the same moment take turns on the lock, and only the
+// file still at the path is moved: the one that comes second finds the new file there (and
+// the number of moves changed) and writes on into it.
+void SharedLogFile::moveAsideLocked(std::size_t lineBytes) {
     struct stat mine {};
     struct stat there {};
     const bool atPath =
         ::fstat(m_fd, &mine) == 0 && ::stat(m_path.c_str(), &there) == 0 && sameFile(mine, there);
-    const bool movedByOther = m_count && m_count->moves.load(std::memory_order_acquire) != m_moves;
+    const bool movedByOther = m_shared && m_shared->moves.load(std::memory_order_acquire) != m_moves;
     if (!movedByOther && atPath && static_cast<std::uint64_t>(there.st_size) < m_limit) {
         // The count ran ahead of the file (emptied in place, lines lost to a full disk):
         // it starts again from the real size.
-        if (m_count) m_count->bytes.store(static_cast<std::uint64_t>(there.st_size) + lineBytes, std::memory_order_release);
+        if (m_shared) m_shared->bytes.store(static_cast<std::uint64_t>(there.st_size) + lineBytes, std::memory_order_release);
     } else if (!movedByOther && atPath) {
         if (::rename(m_path.c_str(), olderLogPath(m_path).c_str()) == 0) {
             openLocked();
-            if (m_count) {
-                m_count->moves.store(++m_moves, std::memory_order_relaxed);
-                m_count->bytes.store(lineBytes, std::memory_order_release);
+            if (m_shared) {
+                m_shared->moves.store(++m_moves, std::memory_order_relaxed);
+                m_shared->bytes.store(lineBytes, std::memory_order_release);
             }
         } else {
             // A folder where the file cannot be moved keeps one file, grown past its
@@ -200,45 +361,205 @@ void SharedLogFile::moveAside(std::size_t lineBytes) {
         // writer is told to follow.
         openLocked();
         struct stat now {};
-        if (m_count && !movedByOther && m_fd >= 0 && ::fstat(m_fd, &now) == 0) {
-            m_count->moves.store(++m_moves, std::memory_order_relaxed);
-            m_count->bytes.store(static_cast<std::uint64_t>(now.st_size) + lineBytes, std::memory_order_release);
+        if (m_shared && !movedByOther && m_fd >= 0 && ::fstat(m_fd, &now) == 0) {
+            m_shared->moves.store(++m_moves, std::memory_order_relaxed);
+            m_shared->bytes.store(static_cast<std::uint64_t>(now.st_size) + lineBytes, std::memory_order_release);
         }
     }
-    lockCount(LOCK_UN);
+}
+
+// A program killed while it held the lock left the area as it was before or after its one
+// change (the tail moves only once its line is copied in whole), so it is used on. One
+// stopped while it holds it (a debugger, a stop signal) must not stop every program's
+// logging: after a while the caller goes on without the area.
+bool SharedLogFile::lockStage() {
+    int rc = ::pthread_mutex_trylock(&m_shared->lock);
+    if (rc == EBUSY) {
+        // The wall clock, as the thread sanitizer knows only this timed lock; a clock set
+        // meanwhile only changes how long the rare wait is.
+        timespec until{};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += kStageWaitNs;
+        until.tv_sec += until.tv_nsec / 1'000'000'000;
+        until.tv_nsec %= 1'000'000'000;
+        rc = ::pthread_mutex_timedlock(&m_shared->lock, &until);
+    }
+    if (rc == EOWNERDEAD) {
+        ::pthread_mutex_consistent(&m_shared->lock);
+        return true;
+    }
+    return rc == 0;
+}
+
+void SharedLogFile::unlockStage() { ::pthread_mutex_unlock(&m_shared->lock); }
+
+bool SharedLogFile::staged() {
+    return m_shared && m_staging && m_shared->head.load(std::memory_order_seq_cst) != m_shared->tail.load(std::memory_order_seq_cst);
+}
+
+// One line in one write, now, with the file's size kept in the count.
+bool SharedLogFile::writeNow(std::string_view line) {
+    if (full(line.size())) moveAside(line.size());
+    if (m_fd < 0) return false;
+    const std::size_t written = writeAll(m_fd, line);
+    if (written == line.size()) return true;
+    if (written > 0) takeBackFragment(m_fd, line, written);
+    return false;
+}
+
+// Copies the line in behind what is staged; false when the area has no room for it.
+bool SharedLogFile::stage(std::string_view line) {
+    const std::uint64_t head = m_shared->head.load(std::memory_order_relaxed);
+    const std::uint64_t tail = m_shared->tail.load(std::memory_order_relaxed);
+    if (tail - head + line.size() > kStageBytes) return false;
+    const std::size_t at = static_cast<std::size_t>(tail % kStageBytes);
+    const std::size_t first = std::min(line.size(), kStageBytes - at);
+    std::memcpy(m_shared->stage + at, line.data(), first);
+    std::memcpy(m_shared->stage, line.data() + first, line.size() - first);
+    // seq_cst: ordered before the writer's look at whether its flusher is awake.
+    m_shared->tail.store(tail + line.size(), std::memory_order_seq_cst);
+    return true;
 }
 
 bool SharedLogFile::append(std::string_view line) {
     if (line.empty()) return true;
-    if (m_fd < 0) {
+    if (m_fd < 0 || !ownedHere()) {
         open();
     } else if (timeToLook() && replaced()) {
         open();
         // A file put there from outside: the count follows its size.
         struct stat now {};
-        if (m_count && m_fd >= 0 && ::fstat(m_fd, &now) == 0)
-            m_count->bytes.store(static_cast<std::uint64_t>(now.st_size), std::memory_order_release);
+        if (m_shared && m_fd >= 0 && ::fstat(m_fd, &now) == 0)
+            m_shared->bytes.store(static_cast<std::uint64_t>(now.st_size), std::memory_order_release);
     }
     if (m_fd < 0) return false;
-    if (full(line.size())) moveAside(line.size());
-    if (m_fd < 0) return false;
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(m_fd, line.data() + written, line.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a full disk loses the line; the program goes on
-        written += static_cast<std::size_t>(n);
+    const std::int64_t now = fineNowNs();
+    const bool burst = now - m_lastLineNs < kBurstNs;
+    m_lastLineNs = now;
+    if (!m_staging || line.size() > kLongestStaged) {
+        if (m_staging) flush();  // after what is staged
+        return writeNow(line);
     }
-    if (written == line.size()) return true;
-    if (written == 0) return false;
-    // Cut short by a full disk: taken back, so that the next line, once there is room,
-    // does not run on from the fragment; only while the file still ends with that
-    // fragment, so a line another program appended meanwhile is never cut.
-    const off_t end = ::lseek(m_fd, 0, SEEK_CUR);  // O_APPEND: the end of this write
-    struct stat st {};
-    if (end >= static_cast<off_t>(written) && ::fstat(m_fd, &st) == 0 && st.st_size == end)
-        (void)::ftruncate(m_fd, end - static_cast<off_t>(written));
-    return false;
+    if (!lockStage()) return writeNow(line);
+    const bool nothingStaged =
+        m_shared->head.load(std::memory_order_relaxed) == m_shared->tail.load(std::memory_order_relaxed);
+    if (!burst && nothingStaged && m_shared->moves.load(std::memory_order_acquire) == m_moves &&
+        m_shared->bytes.load(std::memory_order_relaxed) < m_limit) {
+        // A line alone goes out at once; holding the area's lock, nobody stages a line
+        // that would reach the file before it. A file to move or follow is left to the
+        // flusher, which does that under the count's lock.
+        m_shared->bytes.fetch_add(line.size(), std::memory_order_relaxed);
+        const std::size_t written = writeAll(m_fd, line);
+        if (written > 0 && written < line.size()) takeBackFragment(m_fd, line, written);
+        unlockStage();
+        return written == line.size();
+    }
+    bool staged = stage(line);
+    unlockStage();
+    if (!staged) {
+        // The area is full: this writer writes it out, then stages its line.
+        flush();
+        if (lockStage()) {
+            staged = stage(line);
+            unlockStage();
+        }
+        if (!staged) return writeNow(line);
+    }
+    if (!m_watched) {
+        logflusher::watch(*this);
+        m_watched = true;
+    }
+    return logflusher::wake() || flush();
+}
+
+bool SharedLogFile::flush() {
+    if (m_fd < 0 || !ownedHere()) open();
+    if (!m_staging) return true;
+    if (!staged() && m_shared->flushTo.load(std::memory_order_acquire) == 0) return true;
+    lockCount(LOCK_EX);
+    const bool ok = flushLocked();
+    lockCount(LOCK_UN);
+    return ok;
+}
+
+// Under the count's lock, which every flush holds: staged bytes go to the file in the order
+// they were staged, in pieces that end with whole lines and keep the file to its limit.
+bool SharedLogFile::flushLocked() {
+    if (const std::uint64_t to = m_shared->flushTo.load(std::memory_order_acquire); to != 0) {
+        // A flush that a killed program left half done: its bytes are in when the file
+        // ends where they would end; otherwise what it wrote is taken back and they go
+        // out again.
+        struct stat there {};
+        const bool sameTarget = ::stat(m_path.c_str(), &there) == 0 &&
+                                static_cast<std::uint64_t>(there.st_dev) == m_shared->flushDevice.load() &&
+                                static_cast<std::uint64_t>(there.st_ino) == m_shared->flushInode.load();
+        if (lockStage()) {
+            const std::uint64_t head = m_shared->head.load(std::memory_order_relaxed);
+            if (head < to) {
+                if (sameTarget && static_cast<std::uint64_t>(there.st_size) >= m_shared->flushEnd.load())
+                    m_shared->head.store(to, std::memory_order_release);
+                else if (sameTarget && static_cast<std::uint64_t>(there.st_size) > m_shared->flushStart.load())
+                    (void)::truncate(m_path.c_str(), static_cast<off_t>(m_shared->flushStart.load()));
+            }
+            unlockStage();
+        }
+        m_shared->flushTo.store(0, std::memory_order_release);
+    }
+    if (m_shared->moves.load(std::memory_order_acquire) != m_moves) openLocked();
+    // What is staged now: lines staged while it is written wait for the next flush, so a
+    // writer that never pauses does not keep the flusher writing small pieces.
+    if (!lockStage()) return false;
+    const std::uint64_t head = m_shared->head.load(std::memory_order_relaxed);
+    const std::uint64_t tail = m_shared->tail.load(std::memory_order_acquire);
+    unlockStage();
+    bool ok = true;
+    if (head != tail) {
+        copyOut(*m_shared, head, tail, m_out);
+        std::size_t at = 0;
+        while (at < m_out.size()) {
+            if (m_shared->bytes.load(std::memory_order_acquire) >= m_limit && coarseNowNs() >= m_noMoveBeforeNs)
+                moveAsideLocked(0);
+            const std::uint64_t bytes = m_shared->bytes.load(std::memory_order_acquire);
+            const std::size_t room = bytes < m_limit ? static_cast<std::size_t>(m_limit - bytes) : 0;
+            std::size_t take = m_out.size() - at;
+            if (take > room) {
+                // Whole lines up to the limit, and always at least one.
+                const std::string_view rest(m_out.data() + at, take);
+                std::size_t end = room > 0 ? rest.rfind('\n', room - 1) : std::string_view::npos;
+                if (end == std::string_view::npos) end = rest.find('\n');
+                if (end != std::string_view::npos) take = end + 1;
+            }
+            ok = writeStaged(std::string_view(m_out.data() + at, take), head + at + take) && ok;
+            at += take;
+        }
+    }
+    return ok;
+}
+
+// Writes a piece of what is staged, which ends at offset `to`, to the file and gives it
+// up; a killed program's half-done piece is found by the next flush (above).
+bool SharedLogFile::writeStaged(std::string_view piece, std::uint64_t to) {
+    bool ok = false;
+    struct stat mine {};
+    const off_t start = m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_END) : -1;
+    if (start >= 0 && ::fstat(m_fd, &mine) == 0) {
+        m_shared->flushStart.store(static_cast<std::uint64_t>(start), std::memory_order_relaxed);
+        m_shared->flushEnd.store(static_cast<std::uint64_t>(start) + piece.size(), std::memory_order_relaxed);
+        m_shared->flushDevice.store(static_cast<std::uint64_t>(mine.st_dev), std::memory_order_relaxed);
+        m_shared->flushInode.store(static_cast<std::uint64_t>(mine.st_ino), std::memory_order_relaxed);
+        m_shared->flushTo.store(to, std::memory_order_release);
+        const std::size_t written = writeAll(m_fd, piece);
+        m_shared->bytes.fetch_add(written, std::memory_order_acq_rel);
+        ok = written == piece.size();
+        if (!ok && written > 0) takeBackFragment(m_fd, piece, written);
+    }
+    // Lines a full disk did not take are given up, as a line written at once would be.
+    if (lockStage()) {
+        m_shared->head.store(to, std::memory_order_release);
+        unlockStage();
+    }
+    m_shared->flushTo.store(0, std::memory_order_release);
+    return ok;
 }
 
 }  // namespace tessaro::base

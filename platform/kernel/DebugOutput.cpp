@@ -5,6 +5,7 @@
 
 #include "platform/base/DeviceFolder.h"
 #include "platform/base/SharedLogFile.h"
+#include "platform/base/SharedLogFlusher.h"
 #include "platform/kernel/EnvironmentStamp.h"
 #include "platform/kernel/Text.h"
 
@@ -119,6 +120,7 @@ void childAfterFork() { debugLog().childAfterFork(); }
 // Never destroyed: threads still running at exit may log.
 DebugLog& debugLog() {
     static DebugLog* log = [] {
+        base::logflusher::prepare();  // its fork lock is taken after this log's
         auto* created = new DebugLog;
         ::pthread_atfork(holdForFork, releaseAfterFork, childAfterFork);
         return created;

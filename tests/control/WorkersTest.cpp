@@ -1,5 +1,6 @@
 // The two workers against the real simulated tuner: the order in which the seek worker
 // serves its events, and band scans that fill the channel list from the air.
+#include "platform/base/SharedLogFile.h"
 #include "StopWorkers.h"
 #include "app/state/ControlGlobals.h"
 #include "app/state/MainControls.h"
@@ -42,6 +43,7 @@ std::vector<DWORD> listFrequencies() {
 }
 
 std::string traceText() {
+    tessaro::base::flushSharedLog(tessaro::device::folder() / "FMR1.trace");
     std::ifstream in(tessaro::device::folder() / "FMR1.trace");
     std::stringstream s;
     s << in.rdbuf();
@@ -141,6 +143,7 @@ TEST_F(Workers, ScanWithTheRadioOffEndsAtOnceInsteadOfWaitingForever) {
 TEST_F(Workers, PowerOffIsServedBeforeAPowerOnSignalledWithIt) {
     // Keep the worker busy in a seek, signal on then off, end the seek: the worker then
     // finds both signalled and serves the lower index, power-off, first.
+    tessaro::base::flushSharedLog(tessaro::device::folder() / "FMR1.trace");
     std::ofstream(tessaro::device::folder() / "FMR1.trace", std::ios::trunc).close();
     ResetEvent(g_hAutoSeekDoneEvent);
     SetEvent(g_hSeekUpEvent);

@@ -99,6 +99,7 @@ Run phone(const std::vector<std::string>& args) {
 
 std::string debugLog() {
     const std::filesystem::path current = deviceFolder() + "/debug.log";
+    tessaro::base::flushSharedLog(current);
     std::stringstream s;
     for (const auto& part : {tessaro::base::olderLogPath(current), current}) {
         std::ifstream in(part, std::ios::binary);
@@ -109,6 +110,7 @@ std::string debugLog() {
 
 void clearDebugLog() {
     const std::filesystem::path current = deviceFolder() + "/debug.log";
+    tessaro::base::flushSharedLog(current);
     std::error_code ec;
     std::filesystem::remove(tessaro::base::olderLogPath(current), ec);
     std::ofstream(current, std::ios::trunc);

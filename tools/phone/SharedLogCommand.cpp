@@ -10,6 +10,9 @@ namespace tessaro::phone {
 
 int printOrClearSharedLog(const Args& args, const std::filesystem::path& path, const char* clearedText) {
     const auto older = base::olderLogPath(path);
+    // Every line any program handed over so far is in the file before it is read or
+    // emptied.
+    base::flushSharedLog(path);
     if (args.size() == 1) {
         if (args[0] != "--clear") throw UsageError{"unknown option '" + shortText(args[0]) + "'"};
         std::error_code ec;

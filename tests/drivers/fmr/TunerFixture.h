@@ -2,6 +2,7 @@
 // helpers the tuner and driver-interface tests share.
 #pragma once
 
+#include "platform/base/SharedLogFile.h"
 #include "drivers/fmr/FmrCodes.h"
 #include "drivers/fmr/Receiver.h"
 #include "drivers/fmr/Tuner.h"
@@ -79,6 +80,7 @@ protected:
         return tuner ? tuner->registers() : TunerRegisters{};
     }
     std::string trace() {
+        tessaro::base::flushSharedLog(folder / "FMR1.trace");
         std::ifstream in(folder / "FMR1.trace");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }

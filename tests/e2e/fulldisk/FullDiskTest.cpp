@@ -5,6 +5,7 @@
 // debug log — and each must fail clearly, keep what was there, and leave the programs
 // running. Once space is freed the next change or start finds the list and the settings
 // written before.
+#include "platform/base/SharedLogFile.h"
 #include "RadioSession.h"
 #include "tests/platform/arecorder/DecodedMp3.h"
 
@@ -296,11 +297,15 @@ TEST_F(FullDiskTest, TheConsoleAndTheRadioGoOnWithoutTheirLogsAndFiles) {
     // Seeks until the debug log stops growing (the last block it has is used up): the
     // lines that do not fit are lost whole, the file still ends where a line ends.
     const fs::path log = deviceFolder() + "/debug.log";
-    std::uintmax_t size = fs::file_size(log), before = 0;
+    auto sizeOfLog = [&log] {
+        tessaro::base::flushSharedLog(log);
+        return fs::file_size(log);
+    };
+    std::uintmax_t size = sizeOfLog(), before = 0;
     for (int i = 0; i < 100 && size != before; ++i) {
         before = size;
         ASSERT_EQ(phone({"send", "seekup"}).code, 0);
-        size = fs::file_size(log);
+        size = sizeOfLog();
     }
     EXPECT_EQ(size, before) << "the log grew on a full disk";
     // A line the disk cut short is in the file for the moment between its write and its

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <vector>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,12 +25,22 @@
 #include <sstream>
 #include <string>
 
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a shared log holds, with every line any program has staged for it written first.
+std::string logText(const fs::path& path) {
+    tessaro::base::flushSharedLog(path);
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 class DebugOutput : public ::testing::Test {
 protected:
@@ -45,12 +56,7 @@ protected:
         tessaro::device::setFolder({});
         fs::remove_all(m_folder);
     }
-    std::string log() const {
-        std::ifstream in(m_folder / "debug.log", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string log() const { return logText(m_folder / "debug.log"); }
     fs::path m_folder;
 };
 
@@ -93,8 +99,7 @@ TEST_F(DebugOutput, FollowsTheDeviceFolderAndARemovedFile) {
     OutputDebugStringW(L"third");
     tessaro::device::setFolder(m_folder);
     OutputDebugStringW(L"fourth");
-    std::ifstream in(other / "debug.log", std::ios::binary);
-    std::string otherLog((std::istreambuf_iterator<char>(in)), {});
+    const std::string otherLog = logText(other / "debug.log");
     EXPECT_EQ(otherLog, "third\r\n");
     EXPECT_EQ(log(), "second\r\nfourth\r\n");
 
@@ -109,8 +114,7 @@ TEST_F(DebugOutput, FollowsTheDeviceFolderAndARemovedFile) {
     else ::unsetenv("TESSARO_DEVICE");
     tessaro::device::setFolder(m_folder);
     OutputDebugStringW(L"sixth");
-    std::ifstream environmentIn(fromEnvironment / "debug.log", std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(environmentIn)), {}), "fifth\r\n");
+    EXPECT_EQ(logText(fromEnvironment / "debug.log"), "fifth\r\n");
     EXPECT_EQ(log(), "second\r\nfourth\r\nsixth\r\n");
 }
 
@@ -199,6 +203,51 @@ void writeFromTwoProcesses(int count) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Lines written in a burst are staged, not written one by one: without any reader asking,
+// they are in the file a moment later; and a program killed before it could write its
+// staged lines loses none of them: whoever flushes the log next writes them.
+TEST_F(DebugOutput, StagedLinesReachTheFileOnTheirOwnAndSurviveTheirWritersKill) {
+    writeLines(L"alone", 500);
+    const fs::path path = m_folder / "debug.log";
+    auto fileText = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fileText().find("alone 499 ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    expectWholeLines(fileText(), {"alone"}, 500);
+
+    // A program of its own (a forked copy writes each line out itself): this test program
+    // again, running only the writer below.
+    const std::string folder = "TESSARO_DEVICE=" + m_folder.string();
+    char self[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=StagedWriter.WritesABurstAndIsKilled";
+    char* argv[] = {self, filter, nullptr};
+    std::vector<std::string> environment{folder, "TESSARO_STAGED_WRITER=1"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TESSARO_DEVICE=", 15) != 0) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer did not run: " << status;
+    const std::string text = log();
+    const auto first = text.find("killed 0 ");
+    ASSERT_NE(first, std::string::npos) << "the killed program's lines were lost";
+    expectWholeLines(text.substr(first), {"killed"}, 200);
+}
+
+// The writer of the test above, run only as its program.
+TEST(StagedWriter, WritesABurstAndIsKilled) {
+    if (!std::getenv("TESSARO_STAGED_WRITER")) GTEST_SKIP() << "run by StagedLinesReachTheFile…";
+    writeLines(L"killed", 200);  // within the staging area, and before its flusher's turn
+    ::raise(SIGKILL);
+}
+
 TEST_F(DebugOutput, LinesOfTwoProcessesNeverInterleave) {
     ASSERT_NO_FATAL_FAILURE(writeFromTwoProcesses(3000));
     expectWholeLines(log(), {"parent", "child"}, 3000);
@@ -214,6 +263,7 @@ TEST_F(DebugOutput, TwoProcessesKeepTheLogToItsSizeAndTheNewestLinesWhole) {
     ASSERT_NO_FATAL_FAILURE(writeFromTwoProcesses(3000));
     OutputDebugStringW(L"the last line");
     ::unsetenv("TESSARO_LOG_LIMIT");
+    tessaro::base::flushSharedLog(m_folder / "limited" / "debug.log");
 
     const fs::path current = m_folder / "limited" / "debug.log";
     const fs::path older = m_folder / "limited" / "debug.log.1";
@@ -265,6 +315,7 @@ std::map<std::string, std::vector<int>> keptLines(const fs::path& folder, const 
     const std::string tail = " " + std::string(180, '.') + " end\r";
     std::map<std::string, std::vector<int>> kept;
     extras = 0;
+    tessaro::base::flushSharedLog(folder / "debug.log");
     for (const fs::path& part : {folder / "debug.log.1", folder / "debug.log"}) {
         std::ifstream in(part, std::ios::binary);
         std::string line;
@@ -344,6 +395,7 @@ protected:
     // Each file holds at most its limit and two lines of each program writing at once.
     static constexpr std::uint64_t kSlack = 2 * kWriters * 256;
     void expectBounded() {
+        tessaro::base::flushSharedLog(m_limited / "debug.log");
         EXPECT_LE(fs::file_size(m_limited / "debug.log"), kLimit + kSlack);
         EXPECT_LE(fs::file_size(m_limited / "debug.log.1"), kLimit + kSlack);
     }
@@ -401,8 +453,7 @@ TEST_F(LimitedLog, ManyProcessesKeepItToItsLimitWithWholeLinesInOrder) {
         keptBytes += numbers.size() * 200;
     }
     EXPECT_GE(keptBytes, kLimit) << "less than one file's worth kept";
-    std::ifstream in(m_limited / "debug.log", std::ios::binary);
-    const std::string current((std::istreambuf_iterator<char>(in)), {});
+    const std::string current = logText(m_limited / "debug.log");
     EXPECT_EQ(current.substr(current.size() - 15), "the last line\r\n") << "the newest line is not last in debug.log";
 }
 
@@ -437,9 +488,39 @@ TEST_F(LimitedLog, WritersKilledMidStreamLeaveWholeLinesAndAWorkingLog) {
     expectBounded();
     kept = keptLines(m_limited, "after", extras);
     EXPECT_GT(extras, 0);
-    std::ifstream in(m_limited / "debug.log", std::ios::binary);
-    const std::string current((std::istreambuf_iterator<char>(in)), {});
+    const std::string current = logText(m_limited / "debug.log");
     EXPECT_EQ(current.substr(current.size() - 7), "after\r\n");
+}
+
+// The machine went down while a program held the staging area's lock (a battery pulled):
+// the lock word still names a thread that is gone, and no kernel is left to give it back.
+// The first program of the next boot makes the lock again; no line waits for it.
+TEST_F(DebugOutput, AStagingLockLeftHeldByAnEarlierBootHoldsNobody) {
+    const fs::path path = m_folder / "boot.log";
+    fs::create_directories(m_folder);
+    {
+        tessaro::base::SharedLogFile log(path, 0644);
+        ASSERT_TRUE(log.append("before\n"));
+    }
+    {
+        const int fd = ::open(tessaro::base::logCountPath(path).c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        void* mapped = ::mmap(nullptr, sizeof(tessaro::base::SharedLogFile::Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ASSERT_NE(mapped, MAP_FAILED);
+        auto* shared = static_cast<tessaro::base::SharedLogFile::Shared*>(mapped);
+        shared->boot.store(shared->boot.load() ^ 1);  // another boot's
+        // Held by a thread id of that boot: glibc keeps the owner in the lock's first word.
+        *reinterpret_cast<volatile int*>(&shared->lock) = 0x3FFFFFF0;
+        ::munmap(mapped, sizeof(tessaro::base::SharedLogFile::Shared));
+        ::close(fd);
+    }
+    tessaro::base::SharedLogFile log(path, 0644);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(log.append("after " + std::to_string(i) + "\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100)) << "lines waited for the old lock";
+    std::string want = "before\n";
+    for (int i = 0; i < 20; ++i) want += "after " + std::to_string(i) + "\n";
+    EXPECT_EQ(logText(path), want);
 }
 
 // Two writers of one log, as two programs would hold it: when one moves the file aside the
@@ -450,15 +531,16 @@ TEST_F(DebugOutput, SharedLogWritersFollowAMoveAtTheirNextLine) {
     constexpr std::uint64_t kLimit = 4096;
     const fs::path path = m_folder / "shared.log";
     fs::create_directories(m_folder);
-    auto contents = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    };
+    auto contents = [](const fs::path& p) { return logText(p); };
     const std::string line(100, 'a'), other = "other\r\n";
     {
         tessaro::base::SharedLogFile a(path, 0644, kLimit), b(path, 0644, kLimit);
         ASSERT_TRUE(b.append(other));
-        while (!fs::exists(tessaro::base::olderLogPath(path))) ASSERT_TRUE(a.append(line));
+        // Each line is flushed at once, as a line that comes alone is written.
+        auto appendNow = [](tessaro::base::SharedLogFile& log, const std::string& text) {
+            return log.append(text) && log.flush();
+        };
+        while (!fs::exists(tessaro::base::olderLogPath(path))) ASSERT_TRUE(appendNow(a, line));
         ASSERT_TRUE(b.append(other));
         EXPECT_EQ(contents(path), line + other) << "b wrote on into the moved file";
         EXPECT_EQ(contents(tessaro::base::olderLogPath(path)).find(other, 1), std::string::npos);
@@ -466,9 +548,9 @@ TEST_F(DebugOutput, SharedLogWritersFollowAMoveAtTheirNextLine) {
         // Emptied in place when nearly full: the count still says so, the file does not
         // move when the count passes the limit.
         fs::remove(tessaro::base::olderLogPath(path));
-        while (fs::file_size(path) + 2 * line.size() < kLimit) ASSERT_TRUE(a.append(line));
+        while (fs::file_size(path) + 2 * line.size() < kLimit) ASSERT_TRUE(appendNow(a, line));
         std::ofstream(path, std::ios::trunc).close();
-        for (std::uint64_t n = 0; n < kLimit / 2; n += line.size()) ASSERT_TRUE(a.append(line));
+        for (std::uint64_t n = 0; n < kLimit / 2; n += line.size()) ASSERT_TRUE(appendNow(a, line));
         EXPECT_FALSE(fs::exists(tessaro::base::olderLogPath(path))) << "moved at half its limit";
     }
     // A log already past its limit, with no count yet: its next line moves it.

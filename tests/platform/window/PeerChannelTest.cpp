@@ -1,3 +1,4 @@
+#include "platform/base/SharedLogFile.h"
 #include "WindowTestSupport.h"
 
 #include "platform/base/DeviceFolder.h"
@@ -307,6 +308,7 @@ TEST(PeerChannel, APeerOfAnotherUserIsTurnedAway) {
 namespace {
 
 std::string debugLog() {
+    tessaro::base::flushSharedLog(tessaro::device::folder() / "debug.log");
     std::ifstream in(tessaro::device::folder() / "debug.log");
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
