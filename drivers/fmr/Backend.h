@@ -47,6 +47,12 @@ public:
 
     virtual bool live() const = 0;
     virtual int signalAt(DWORD frequency) = 0;
+    // Reads signals the way signalAt does, for a seek that steps the whole band in no
+    // time: whatever a reading needs is fetched once for the run, not once per channel.
+    // The reader is used only while the back-end lives.
+    virtual std::function<int(DWORD)> signalReader() {
+        return [this](DWORD frequency) { return signalAt(frequency); };
+    }
     virtual std::wstring nameAt(DWORD frequency) = 0;
     // `frames` interleaved stereo frames of the platform's audio format. `sounding` says
     // whether the sound is wanted (powered, volume above 0, not seeking); a live back-end

@@ -18,6 +18,9 @@ public:
 
     bool live() const override { return false; }
     int signalAt(DWORD frequency) override { return air_()->signalAt(frequency); }
+    std::function<int(DWORD)> signalReader() override {
+        return [air = air_()](DWORD frequency) { return air->signalAt(frequency); };
+    }
     std::wstring nameAt(DWORD frequency) override;
     void render(const TunerRegisters& regs, bool sounding, std::int16_t* out, std::size_t frames) override;
 

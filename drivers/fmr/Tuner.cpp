@@ -254,9 +254,10 @@ DWORD Tuner::turnAtOnce(TunerRegisters& regs, const Air& air, Backend& backend, 
     const Band& band = bandForCode(regs.band);
     // At most one full turn of the band, ending back on the start channel.
     const DWORD channels = (band.maxFrequency - band.minFrequency) / band.spacing + 2;
+    const auto signalAt = backend.signalReader();
     for (DWORD step = 0; step < channels; ++step) {
         regs.frequency = nextChannel(band, regs.frequency, upwards);
-        if (backend.signalAt(regs.frequency) > air.threshold) return 1;
+        if (signalAt(regs.frequency) > air.threshold) return 1;
         if (regs.frequency == start) return 0;
     }
     return 0;
