@@ -15,8 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaro::fmr {
 
@@ -41,12 +43,32 @@ struct HardwareSeek {
     DWORD frequency = 0;   // the station found, on the band's grid
 };
 
+// The signals of many channels read as at one instant. A back-end that knows them in
+// advance hands them as a table (the signal of `base + i` at i), read without a call per
+// channel; any frequency outside it is asked of `read`.
+struct SignalReader {
+    std::shared_ptr<const std::vector<std::uint8_t>> table;
+    DWORD base = 0;
+    std::function<int(DWORD)> read;
+
+    int operator()(DWORD frequency) const {
+        if (table && frequency - base < table->size()) return (*table)[frequency - base];
+        return read(frequency);
+    }
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
 
     virtual bool live() const = 0;
     virtual int signalAt(DWORD frequency) = 0;
+    // Reads signals the way signalAt does, for a seek that steps the whole band in no
+    // time: whatever a reading needs is fetched once for the run, not once per channel.
+    // The reader is used only while the back-end lives.
+    virtual SignalReader signalReader() {
+        return SignalReader{nullptr, 0, [this](DWORD frequency) { return signalAt(frequency); }};
+    }
     virtual std::wstring nameAt(DWORD frequency) = 0;
     // `frames` interleaved stereo frames of the platform's audio format. `sounding` says
     // whether the sound is wanted (powered, volume above 0, not seeking); a live back-end

@@ -6,8 +6,11 @@
 #include "drivers/fmr/Backend.h"
 #include "drivers/fmr/Programme.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace tessaro::fmr {
 
@@ -18,12 +21,18 @@ public:
 
     bool live() const override { return false; }
     int signalAt(DWORD frequency) override { return air_()->signalAt(frequency); }
+    SignalReader signalReader() override;
     std::wstring nameAt(DWORD frequency) override;
     void render(const TunerRegisters& regs, bool sounding, std::int16_t* out, std::size_t frames) override;
 
 private:
     AirSource air_;
     ProgrammeSynth synth_;
+    // The signal of every frequency of every band on the air last asked about, made once
+    // per air (a seek steps through up to two thousand channels).
+    std::mutex tableLock_;
+    std::shared_ptr<const Air> tableAir_;
+    std::shared_ptr<const std::vector<std::uint8_t>> table_;
 };
 
 }  // namespace tessaro::fmr

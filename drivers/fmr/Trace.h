@@ -26,6 +26,10 @@ public:
 private:
     std::mutex mutex_;
     base::SharedLogFile file_;
+    // The date and time to the second of the last line, kept while the second lasts
+    // (guarded by mutex_).
+    long long second_ = -1;
+    char secondText_[64] = {};
 };
 
 std::filesystem::path tracePath(const std::filesystem::path& deviceFolder);

@@ -2,6 +2,7 @@
 
 #include "drivers/fmr/Backends.h"
 #include "drivers/fmr/FmrCodes.h"
+#include "drivers/fmr/ThisProcess.h"
 #include "platform/registry/Registry.h"
 
 #include <chrono>
@@ -254,9 +255,10 @@ DWORD Tuner::turnAtOnce(TunerRegisters& regs, const Air& air, Backend& backend, 
     const Band& band = bandForCode(regs.band);
     // At most one full turn of the band, ending back on the start channel.
     const DWORD channels = (band.maxFrequency - band.minFrequency) / band.spacing + 2;
+    const auto signalAt = backend.signalReader();
     for (DWORD step = 0; step < channels; ++step) {
         regs.frequency = nextChannel(band, regs.frequency, upwards);
-        if (backend.signalAt(regs.frequency) > air.threshold) return 1;
+        if (signalAt(regs.frequency) > air.threshold) return 1;
         if (regs.frequency == start) return 0;
     }
     return 0;
@@ -289,7 +291,7 @@ DWORD Tuner::seek(bool upwards) {
         id = ++regs.seekId;
         start = regs.frequency;
         regs.seeking = 1;
-        regs.seekerPid = static_cast<std::uint32_t>(::getpid());
+        regs.seekerPid = static_cast<std::uint32_t>(thisProcess());
         if (instant) {
             instantAnswer = turnAtOnce(regs, *air, *backend, upwards, start);
             regs.seeking = 0;

@@ -1,19 +1,32 @@
 #include "drivers/fmr/TunerState.h"
 
+#include "drivers/fmr/ThisProcess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessaro::fmr {
+
+struct SharedTuner::File {
+    TunerRegisters regs;
+    // The boot the lock below was made in. A lock word read back from the disk after a
+    // power cut or a crash of the machine may say "held" by a thread that no longer
+    // exists, and no one would ever hand it on; a new boot makes the lock anew.
+    char bootId[40];
+    pthread_mutex_t lock;
+};
+
 namespace {
 
 constexpr std::uint32_t kMagic = 0x31524D46;  // "FMR1"
-constexpr std::uint32_t kVersion = 3;
+constexpr std::uint32_t kVersion = 4;
 
 void resetRegisters(TunerRegisters& regs) {
     std::memset(&regs, 0, sizeof(regs));
@@ -25,12 +38,34 @@ void resetRegisters(TunerRegisters& regs) {
     regs.magic = kMagic;
 }
 
+// This boot of the machine, as the kernel names it (empty when it cannot be read).
+void readBootId(char (&id)[40]) {
+    std::memset(id, 0, sizeof id);
+    const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const ssize_t n = ::read(fd, id, sizeof id - 1);
+    ::close(fd);
+    if (n <= 0) std::memset(id, 0, sizeof id);
+}
+
+// Shared by every process that maps the file, and robust: when its holder dies the next
+// taker gets it (EOWNERDEAD) instead of waiting for ever.
+bool makeLock(pthread_mutex_t& lock) {
+    pthread_mutexattr_t attr;
+    if (::pthread_mutexattr_init(&attr) != 0) return false;
+    const bool made = ::pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) == 0 &&
+                      ::pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) == 0 &&
+                      ::pthread_mutex_init(&lock, &attr) == 0;
+    ::pthread_mutexattr_destroy(&attr);
+    return made;
+}
+
 }  // namespace
 
 bool seekInProgress(const TunerRegisters& regs) {
     if (!regs.seeking) return false;
     const auto pid = static_cast<pid_t>(regs.seekerPid);
-    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+    return pid == thisProcess() || ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 std::unique_ptr<SharedTuner> SharedTuner::open(const std::filesystem::path& deviceFolder, std::string* error) {
@@ -40,42 +75,54 @@ std::unique_ptr<SharedTuner> SharedTuner::open(const std::filesystem::path& devi
         *error = "cannot open " + path.string() + ": " + std::strerror(errno);
         return nullptr;
     }
+    // Opening is rare: the flock only orders the processes that make or check the file.
     ::flock(fd, LOCK_EX);
+    const auto fail = [&](const std::string& text) -> std::unique_ptr<SharedTuner> {
+        *error = text;
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+        return nullptr;
+    };
     struct stat st {};
-    const bool fresh = ::fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(TunerRegisters));
+    const bool fresh = ::fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(File));
     // The blocks are reserved, not only the size set: on a full store this fails here
     // instead of the first touch of the mapped registers killing the program (SIGBUS).
-    if (const int rc = ::posix_fallocate(fd, 0, sizeof(TunerRegisters)); rc != 0) {
-        *error = "cannot size " + path.string() + ": " + std::strerror(rc);
-        ::flock(fd, LOCK_UN);
-        ::close(fd);
-        return nullptr;
+    if (const int rc = ::posix_fallocate(fd, 0, sizeof(File)); rc != 0)
+        return fail("cannot size " + path.string() + ": " + std::strerror(rc));
+    void* map = ::mmap(nullptr, sizeof(File), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) return fail("cannot map " + path.string() + ": " + std::strerror(errno));
+    auto* file = static_cast<File*>(map);
+    // A file of another layout (or a torn first write) is a chip after reset; no process
+    // of this layout uses it yet, so its lock is made anew too.
+    const bool reset = fresh || file->regs.magic != kMagic || file->regs.version != kVersion;
+    char boot[40];
+    readBootId(boot);
+    if (reset || std::memcmp(file->bootId, boot, sizeof boot) != 0) {
+        if (!makeLock(file->lock)) {
+            ::munmap(map, sizeof(File));
+            return fail("cannot make the lock of " + path.string());
+        }
+        std::memcpy(file->bootId, boot, sizeof boot);
     }
-    void* map = ::mmap(nullptr, sizeof(TunerRegisters), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED) {
-        *error = "cannot map " + path.string() + ": " + std::strerror(errno);
-        ::flock(fd, LOCK_UN);
-        ::close(fd);
-        return nullptr;
-    }
-    auto* regs = static_cast<TunerRegisters*>(map);
-    // A file of another layout (or a torn first write) is a chip after reset.
-    if (fresh || regs->magic != kMagic || regs->version != kVersion) resetRegisters(*regs);
+    if (reset) resetRegisters(file->regs);
     ::flock(fd, LOCK_UN);
-    return std::unique_ptr<SharedTuner>(new SharedTuner(fd, regs));
+    return std::unique_ptr<SharedTuner>(new SharedTuner(fd, file));
 }
 
 SharedTuner::~SharedTuner() {
-    ::munmap(regs_, sizeof(TunerRegisters));
+    ::munmap(file_, sizeof(File));
     ::close(fd_);
 }
 
-SharedTuner::Lock::Lock(SharedTuner& tuner) : tuner_(tuner), local_(tuner.local_) {
-    while (::flock(tuner_.fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+SharedTuner::Lock::Lock(SharedTuner& tuner) : tuner_(tuner) {
+    // A holder killed mid-command leaves registers that are each whole words; the next
+    // command goes on from them, as after a kill between two commands.
+    if (::pthread_mutex_lock(&tuner_.file_->lock) == EOWNERDEAD) ::pthread_mutex_consistent(&tuner_.file_->lock);
 }
 
-SharedTuner::Lock::~Lock() { ::flock(tuner_.fd_, LOCK_UN); }
+SharedTuner::Lock::~Lock() { ::pthread_mutex_unlock(&tuner_.file_->lock); }
+
+TunerRegisters& SharedTuner::Lock::regs() { return tuner_.file_->regs; }
 
 TunerRegisters SharedTuner::snapshot() {
     Lock lock(*this);

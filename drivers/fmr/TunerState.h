@@ -1,6 +1,7 @@
 // The one tuner of the device: its registers live in a small file of the device folder
 // (FMR1.state), mapped into every process that opens "FMR1:", and change only under the
-// tuner lock (a mutex for the threads of this process, an flock for the other processes).
+// tuner lock, a process-shared robust mutex in the same file: uncontended it costs no
+// system call, and a holder that dies (killed mid-command) hands it to the next taker.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace tessaro::fmr {
@@ -49,21 +49,21 @@ public:
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
-        TunerRegisters& regs() { return *tuner_.regs_; }
+        TunerRegisters& regs();
 
     private:
         SharedTuner& tuner_;
-        std::unique_lock<std::mutex> local_;
     };
 
     // A copy of the registers taken under the lock.
     TunerRegisters snapshot();
 
+    struct File;  // the layout of FMR1.state
+
 private:
-    SharedTuner(int fd, TunerRegisters* regs) : fd_(fd), regs_(regs) {}
+    SharedTuner(int fd, File* file) : fd_(fd), file_(file) {}
     int fd_;
-    TunerRegisters* regs_;
-    std::mutex local_;
+    File* file_;
 };
 
 }  // namespace tessaro::fmr

@@ -108,6 +108,8 @@ void wake(Waiter& w) {
 // thread leave out the spin of its next short waits, twice as many after each failure.
 constexpr auto kSpinLimit = std::chrono::microseconds(50);
 constexpr unsigned kMaxSpinPause = 64;
+// How long a taker of the kernel lock tries before it sleeps on it.
+constexpr auto kLockSpinLimit = std::chrono::microseconds(2);
 
 struct SpinHistory {
     bool lastWasShort = false;  // the last wait was ended by a wake within kSpinLimit
@@ -182,17 +184,6 @@ void park(Waiter& w, bool spin, const std::optional<std::chrono::steady_clock::t
     recordWait(spin, false, woken && steady::now() - start < 2 * kSpinLimit);
 }
 
-// A waiter that saw its wake while spinning is back before its waker has let go of the
-// lock; sleeping on the lock then would cost the very wake the spin saved. The hold it
-// waits out is a few instructions, so it tries for about a microsecond first.
-void relockAfterWake(std::unique_lock<KernelLock>& lock) {
-    for (int i = 0; i < 200; ++i) {
-        if (lock.try_lock()) return;
-        cpuRelax();
-    }
-    lock.lock();
-}
-
 class WaiterGuard {
 public:
     explicit WaiterGuard(Waiter& w) : m_waiter(w) { addWaiter(w); }
@@ -207,6 +198,24 @@ private:
 }  // namespace
 
 KernelLock& kernelMutex() { return state().mutex; }
+
+// Every hold of the lock is a few instructions, but two threads handing a turn to each
+// other meet on it at once: the woken waiter takes it again just as its waker, already on
+// to its next call, takes it too. Sleeping on it then costs both sides a system call and
+// the sleeper a reschedule, far longer than the hold, so a taker that finds it held tries
+// again for a moment first (never on one core, where the holder cannot run meanwhile).
+void KernelLock::lock() {
+    if (m_mutex.try_lock()) return;
+    if (canSpin()) {
+        const auto end = std::chrono::steady_clock::now() + kLockSpinLimit;
+        for (unsigned i = 1;; ++i) {
+            cpuRelax();
+            if (m_mutex.try_lock()) return;
+            if (i % 16 == 0 && std::chrono::steady_clock::now() >= end) break;
+        }
+    }
+    m_mutex.lock();
+}
 
 void KernelLock::unlock() {
     m_mutex.unlock();
@@ -284,7 +293,7 @@ std::uint32_t waitOn(std::span<const std::shared_ptr<KernelObject>> objects, boo
         waiter.word->store(Waiter::kAwake, std::memory_order_relaxed);
         lock.unlock();
         park(waiter, canSpin() && spinNext() && !objects.empty(), until);
-        relockAfterWake(lock);
+        lock.lock();
         if (auto served = trySatisfy(objects, waitAll)) return *served;
         if (waiter.deadline && nowMs() >= *waiter.deadline) return WAIT_TIMEOUT;
     }

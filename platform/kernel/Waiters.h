@@ -26,7 +26,7 @@ long futex(std::atomic<std::uint32_t>* word, int op, std::uint32_t value, const 
 // let go, so that a woken thread does not run into the lock its waker still holds.
 class KernelLock {
 public:
-    void lock() { m_mutex.lock(); }
+    void lock();
     bool try_lock() { return m_mutex.try_lock(); }
     void unlock();
     // For the fork handlers only: no wake is pending across a fork.

@@ -1,5 +1,7 @@
 #include "tests/drivers/fmr/TunerFixture.h"
 
+#include "drivers/fmr/SimulatedBackend.h"
+
 
 #include <atomic>
 #include <cstdio>
@@ -62,6 +64,39 @@ TEST_F(Seek, StopsOnTheWeakSpurAt98_30) {
     EXPECT_EQ(send(kSeek, 1), 1u);  // and on past it
     EXPECT_EQ(send(kGetFrequency, 0), 10070u);
     EXPECT_GT(rssi(), 20);
+}
+
+// A seek in no time reads the air through the back-end's signal reader; it must read what
+// signalAt measures, on every frequency of every band and past them, for the air now on.
+TEST(SimulatedSignalReader, ReadsWhatSignalAtMeasures) {
+    const std::string airs[] = {
+        std::string(defaultAirText()),
+        "threshold 12\nnoise-floor 40\nstation 76.00 100 noise\nstation 95.05 7 noise\nstation 108.00 0 noise\n",
+    };
+    for (const std::string& text : airs) {
+        auto parsed = parseAir(text);
+        ASSERT_TRUE(std::holds_alternative<Air>(parsed));
+        auto air = std::make_shared<const Air>(std::get<Air>(std::move(parsed)));
+        SimulatedBackend backend([&air] { return air; });
+        const SignalReader reader = backend.signalReader();
+        for (DWORD f = 7000; f <= 11000; ++f) ASSERT_EQ(reader(f), air->signalAt(f)) << "frequency " << f;
+    }
+}
+
+TEST_F(Seek, FollowsANewAirAfterTheDeviceIsOpenedAgain) {
+    writeAir(folder, "noise-floor 0\nseek-step-ms 0\nstation 95.00 40 noise\n");
+    openDevice();
+    send(kPowerOn, 1);
+    send(kTune, 9000);
+    EXPECT_EQ(send(kSeek, 1), 1u);
+    EXPECT_EQ(send(kGetFrequency, 0), 9500u);
+    writeAir(folder, "noise-floor 0\nseek-step-ms 0\nstation 93.00 40 noise\n");
+    std::filesystem::last_write_time(folder / "air.conf",
+                                     std::filesystem::last_write_time(folder / "air.conf") + std::chrono::seconds(1));
+    openDevice();
+    send(kTune, 9000);
+    EXPECT_EQ(send(kSeek, 1), 1u);
+    EXPECT_EQ(send(kGetFrequency, 0), 9300u);
 }
 
 TEST_F(Seek, EmptyBandEndsWhereItStartedWithAFailure) {

@@ -4,8 +4,13 @@
 #include "tests/support/PeerProcess.h"
 
 #include <chrono>
+#include <csignal>
+#include <future>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tessaro::fmr::testing {
 namespace {
@@ -81,6 +86,47 @@ TEST_F(TunerProcesses, SeekerKilledMidSeekLeavesNoSeekBehind) {
     openDevice();
     EXPECT_EQ(send(kSeek, 0), 1u);
     EXPECT_EQ(send(kGetFrequency, 0), 8810u);
+}
+
+// A process killed while it holds the tuner lock (mid-command) must not leave the tuner
+// locked for every other process of the phone.
+TEST_F(TunerProcesses, HolderKilledMidCommandLeavesTheTunerUsable) {
+    openDevice();
+    send(kPowerOn, 1);
+    send(kTune, 9500);
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        auto shared = SharedTuner::open(folder, &error);
+        if (!shared) ::_exit(2);
+        SharedTuner::Lock lock(*shared);
+        lock.regs().frequency = 9600;  // half-way through a command
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // Bounded: a tuner left locked would block the command for ever.
+    auto answer = std::async(std::launch::async, [this] { return send(kGetFrequency, 0); });
+    if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the tuner stayed locked after its holder was killed";
+        std::_Exit(1);
+    }
+    EXPECT_EQ(answer.get(), 9600u);
+    EXPECT_EQ(send(kTune, 9700), 1u);
+    EXPECT_EQ(send(kGetFrequency, 0), 9700u);
 }
 
 }  // namespace
