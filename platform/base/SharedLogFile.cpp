@@ -472,8 +472,39 @@ bool SharedLogFile::append(std::string_view line) {
     return logflusher::wake() || flush();
 }
 
+// Maps the count file that is there, making nothing: without one nothing is staged.
+bool SharedLogFile::attach() {
+    if (!ownedHere()) forget();
+    m_pid = currentPid();
+    closeCount();
+    m_countFd = ::open(m_countPath.c_str(), O_RDWR | O_CLOEXEC);
+    struct stat st {};
+    if (m_countFd < 0 || ::fstat(m_countFd, &st) != 0 || static_cast<std::size_t>(st.st_size) < sizeof(Shared)) {
+        closeCount();
+        return false;
+    }
+    void* mapped = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, m_countFd, 0);
+    if (mapped == MAP_FAILED) {
+        closeCount();
+        return false;
+    }
+    m_shared = static_cast<Shared*>(mapped);
+    m_staging = m_shared->ready.load(std::memory_order_acquire) == kStageReady &&
+                m_shared->boot.load(std::memory_order_acquire) == bootId();
+    if (const std::uint64_t kept = m_shared->limit.load(std::memory_order_relaxed); m_limitFromArea && kept >= kSmallestLimit)
+        m_limit = kept;
+    return m_staging;
+}
+
+bool SharedLogFile::holdsFileAtPath() const {
+    struct stat mine {};
+    struct stat there {};
+    return m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && mine.st_nlink > 0 && ::stat(m_path.c_str(), &there) == 0 &&
+           sameFile(mine, there);
+}
+
 bool SharedLogFile::flush() {
-    if (m_fd < 0 || !ownedHere()) open();
+    if ((!ownedHere() || !m_shared) && !attach()) return true;
     if (!m_staging) return true;
     if (!staged() && m_shared->flushTo.load(std::memory_order_acquire) == 0) return true;
     lockCount(LOCK_EX);
@@ -505,7 +536,15 @@ bool SharedLogFile::flushLocked() {
         }
         m_shared->flushTo.store(0, std::memory_order_release);
     }
-    if (m_shared->moves.load(std::memory_order_acquire) != m_moves) openLocked();
+    // The file at the path is the one to write to. A flush makes no file and no folder: a
+    // log removed from outside is made again by its writers at their next line, and what
+    // is staged waits for that (a folder removed stays removed).
+    if (m_shared->moves.load(std::memory_order_acquire) != m_moves || !holdsFileAtPath()) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_moves = m_shared->moves.load(std::memory_order_acquire);
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (m_fd < 0) return true;
+    }
     // What is staged now: lines staged while it is written wait for the next flush, so a
     // writer that never pauses does not keep the flusher writing small pieces.
     if (!lockStage()) return false;

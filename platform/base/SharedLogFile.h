@@ -95,6 +95,8 @@ public:
 
 private:
     bool ownedHere() const;
+    bool attach();
+    bool holdsFileAtPath() const;
     void forget();
     void openCount();
     void closeCount();
