@@ -29,7 +29,7 @@ constexpr std::size_t kLongestStaged = SharedLogFile::kStageBytes / 4;
 // How long a writer waits for the staging area's lock before it writes its line at once.
 constexpr long kStageWaitNs = 100'000'000;
 // Says that the staging area's lock is made; a count file of an older layout lacks it.
-constexpr std::uint64_t kStageReady = 0x5453474C4F470001ull;  // "TSGLOG" 1
+constexpr std::uint64_t kStageReady = 0x5453474C4F470002ull;  // "TSGLOG" 2
 // The bytes and moves of the older count files, which held nothing else.
 constexpr std::size_t kCountBytes = 2 * sizeof(std::uint64_t);
 
@@ -433,9 +433,12 @@ bool SharedLogFile::append(std::string_view line) {
             m_shared->bytes.store(static_cast<std::uint64_t>(now.st_size), std::memory_order_release);
     }
     if (m_fd < 0) return false;
+    // Per thread: the thread's last line of any log, so that threads taking turns do not
+    // pass this object's cache line back and forth for it.
+    thread_local std::int64_t lastLineNs = 0;
     const std::int64_t now = fineNowNs();
-    const bool burst = now - m_lastLineNs < kBurstNs;
-    m_lastLineNs = now;
+    const bool burst = now - lastLineNs < kBurstNs;
+    lastLineNs = now;
     if (!m_staging || line.size() > kLongestStaged) {
         if (m_staging) flush();  // after what is staged
         return writeNow(line);

@@ -13,7 +13,7 @@
 // staging area for lines that come in bursts.
 //
 // A line that comes alone goes out in one write() on an O_APPEND descriptor at once. A line
-// that follows another of the same writer within a few tens of microseconds is copied into
+// that follows another of the same thread within a few tens of microseconds is copied into
 // the staging area instead, which asks the kernel for nothing, and the process's log
 // flusher (SharedLogFlusher) writes what is staged in large writes a moment later; a writer
 // that finds the area full writes it out itself. The area is a shared mapping of a file, so
@@ -80,7 +80,9 @@ public:
         std::atomic<std::uint64_t> ready;  // the lock below is made
         std::atomic<std::uint64_t> boot;   // in this boot of the machine
         std::atomic<std::uint64_t> limit;  // the writers' limit, for a reader's flush
-        pthread_mutex_t lock;              // robust, process-shared: the staging area's
+        // What every staged line touches shares one cache line, which threads of two
+        // programs logging in turn pass between their processors once per line.
+        alignas(64) pthread_mutex_t lock;  // robust, process-shared: the staging area's
         std::atomic<std::uint64_t> head;   // offset of the first staged byte not in the file
         std::atomic<std::uint64_t> tail;   // offset after the last staged byte
         // A flush under way (under the lock of NAME.size): the staged bytes up to flushTo
@@ -129,7 +131,6 @@ private:
     std::uint64_t m_moves = 0;   // the moves the file this writer holds has seen
     std::int64_t m_lastLookNs = 0;
     std::int64_t m_noMoveBeforeNs = 0;
-    std::int64_t m_lastLineNs = 0;
     std::string m_out;           // staged bytes on their way to the file
 };
 

@@ -26,6 +26,27 @@
 namespace tessaro::kernel {
 namespace {
 
+// Held for a few hundred nanoseconds per line: two threads that log one right after the
+// other (a worker setting an event and the thread it wakes) meet on it often, and a taker
+// that spins a moment gets it without either of them asking the kernel to sleep and wake.
+class LineLock {
+public:
+    LineLock() {
+        pthread_mutexattr_t attributes;
+        ::pthread_mutexattr_init(&attributes);
+        ::pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+        ::pthread_mutex_init(&m_mutex, &attributes);
+        ::pthread_mutexattr_destroy(&attributes);
+    }
+    LineLock(const LineLock&) = delete;
+    LineLock& operator=(const LineLock&) = delete;
+    void lock() { ::pthread_mutex_lock(&m_mutex); }
+    void unlock() { ::pthread_mutex_unlock(&m_mutex); }
+
+private:
+    pthread_mutex_t m_mutex;
+};
+
 class DebugLog {
 public:
     // Appends the line; answers whether it goes to stderr too.
@@ -41,7 +62,7 @@ public:
         }
         const bool overridden = device::folderOverridden();
         const bool folderMayDiffer = environmentChanged || overridden || m_overridden;
-        m_overridden = overridden;
+        if (m_overridden != overridden) m_overridden = overridden;  // written only when it changes
         if (!m_file || m_openAgain || (folderMayDiffer && !device::folderPathIs(m_folder))) {
             m_openAgain = false;
             m_folder = device::folderPath();
@@ -99,7 +120,7 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
+    LineLock m_mutex;
     std::filesystem::path m_folder;
     std::optional<base::SharedLogFile> m_file;
     bool m_openAgain = false;
