@@ -99,6 +99,9 @@ int walCommitted(void* self, sqlite3* db, const char* name, int pages) {
         (void)q.step();
     }
     connection->note_.reset();
+    // The tree reaches the watching processes that hold a slot soonest; the mark below is
+    // for the others, and for a slot whose relay did not pass the wake on.
+    if (connection->wakeTree_) connection->wakeTree_->wakeAfterCommit();
     connection->announceCommit();  // before a checkpoint, which can wait for readers
     if (pages < connection->nextCheckpointPages_) return SQLITE_OK;
     connection->checkpointing_ = true;
@@ -222,6 +225,8 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, 
         connection->device_ = file.st_dev;
         connection->inode_ = file.st_ino;
         connection->ring_ = ChangeRing::open(connection->name_.name, file.st_dev, file.st_ino);
+        // Its sleepers read what woke them from the ring: no ring, no tree.
+        if (connection->ring_) connection->wakeTree_ = WakeTree::open(connection->name_.name);
     }
     return connection;
 }

@@ -6,6 +6,7 @@
 #include "platform/registry/DatabaseName.h"
 #include "platform/registry/Value.h"
 #include "platform/registry/ValuePath.h"
+#include "platform/registry/WakeTree.h"
 
 #include <array>
 #include <cstdint>
@@ -85,6 +86,8 @@ public:
     void forgetChange() { note_.reset(); }
     // The ring of this database's newest changes; null where it could not be made.
     const ChangeRing* ring() const { return ring_.get(); }
+    // Who wakes whom after a commit of this database; null without the ring or its file.
+    WakeTree* wakeTree() const { return wakeTree_.get(); }
     // Reports the connection's current error for result code rc; returns E_FAIL.
     HRESULT fail(int rc);
     // Forgets the connection without closing it (a forked child must not close the
@@ -117,6 +120,7 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::unique_ptr<ChangeRing> ring_;
+    std::unique_ptr<WakeTree> wakeTree_;
     struct Note {
         std::int64_t seq;
         ValuePath path;

@@ -68,6 +68,8 @@ private:
     bool scanRing(const ChangeRing& ring, const std::vector<std::shared_ptr<Registration>>& active,
                   std::vector<Event>& events, std::int64_t& newest);
     void fire(const std::vector<Event>& events);
+    void takeSlot(Connection* connection);
+    void leaveSlot(Connection* connection);
 
     std::mutex mutex_;
     std::condition_variable callbackDone_;
@@ -80,6 +82,7 @@ private:
     std::atomic<bool> started_{false};
     ChangeWaiter waiter_;                      // used by the thread; poke() from anywhere
     std::int64_t lastMaxSeq_ = -1;             // thread only
+    int slot_ = WakeTree::kNoSlot;             // thread only: its slot of the wake tree
 };
 
 std::mutex g_instanceMutex;
@@ -200,10 +203,12 @@ void Notifier::run() {
             target = target_;
         }
         if (!connection || connection->path() != target || connection->broken() || connection->replaced()) {
+            leaveSlot(connection.get());  // the tree goes with its connection
             connection.reset();
             waiter_.watchFolder(target.parent_path());  // before reading: no change slips between
             HRESULT hr = S_OK;
             connection = Connection::open(target, hr);
+            takeSlot(connection.get());
         }
         // The slow poll only reads the registry when the files changed since it last read
         // (a stat costs far less than a read transaction). Re-checks after a file event
@@ -231,6 +236,23 @@ void Notifier::run() {
             ++recheck;
         wake = waiter_.wait(recheck < kNoRecheck ? kRecheckMs[recheck] : kFallbackPollMs);
     }
+    leaveSlot(connection.get());
+}
+
+// A slot of the wake tree, where the kernel lets the thread sleep on it: the writers wake
+// the thread through it sooner than through the folder's events, and it passes each wake on.
+void Notifier::takeSlot(Connection* connection) {
+    WakeTree* tree = connection ? connection->wakeTree() : nullptr;
+    if (!tree || !ChangeWaiter::canWaitOnWords()) return;
+    slot_ = tree->claim(pid);
+    if (slot_ != WakeTree::kNoSlot) waiter_.watchSlot(tree, slot_);
+}
+
+void Notifier::leaveSlot(Connection* connection) {
+    if (slot_ == WakeTree::kNoSlot) return;
+    waiter_.watchSlot(nullptr, WakeTree::kNoSlot);
+    if (connection && connection->wakeTree()) connection->wakeTree()->release(slot_, pid);
+    slot_ = WakeTree::kNoSlot;
 }
 
 namespace {

@@ -26,6 +26,8 @@ public:
     std::optional<std::string> readErrorLine(int timeoutMs = 10000);
     // Exit code (128 + signal when killed).
     int wait();
+    // The program's process id while it runs (-1 when it could not start).
+    pid_t pid() const { return pid_; }
     // What the program wrote to stderr (after wait()).
     const std::string& errors() const { return errors_; }
 

@@ -1,6 +1,7 @@
 #include "platform/base/DeviceFolder.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStatus.h"
+#include "platform/registry/WakeTree.h"
 #include "tests/platform/registry/Inbox.h"
 #include "tests/support/PeerProcess.h"
 
@@ -8,9 +9,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 using namespace tessaro::registry::testing;
 
@@ -227,6 +233,64 @@ TEST(RegistryProcesses, TheLogStaysSmallUnderFourWritersAndAWatcher) {
     }
     RegistryCloseNotification(h);
     tessaro::device::setFolder(previous);
+}
+
+// A watching program stopped while asleep on its slot of the wake tree passes no wake on:
+// the watchers below it are told all the same (the commit's mark, seen by their fallback
+// poll, then the writer waking them itself), and the stopped one once it runs again.
+TEST(RegistryProcesses, AWriteReachesEveryWatcherWhileARelayIsStopped) {
+    using tessaro::registry::WakeTree;
+    ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, L"System\\State\\Relay", L"Value", 0), S_OK);
+    // Enough watchers that some hold slots below another watcher's, whatever slot this
+    // process holds.
+    constexpr int kPeers = WakeTree::kWriterWakes + WakeTree::kFanOut + 1;
+    std::vector<std::unique_ptr<RegistryPeer>> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(std::make_unique<RegistryPeer>(std::vector<std::string>{"watch", "System\\State\\Relay", "Value", "2"}, device()));
+        ASSERT_EQ(peers.back()->readLine(), "ready");
+    }
+    const auto tree = WakeTree::open(device() / "registry.db");
+    ASSERT_TRUE(tree);
+    auto isPeer = [&](pid_t pid) {
+        return std::any_of(peers.begin(), peers.end(), [&](const auto& peer) { return peer->pid() == pid; });
+    };
+    // A slot is claimed by the watcher's thread once it runs.
+    pid_t relay = -1;
+    for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         relay < 0 && std::chrono::steady_clock::now() < giveUp;) {
+        for (int slot = WakeTree::kWriterWakes; slot < WakeTree::kSlots && relay < 0; ++slot) {
+            if (isPeer(tree->holder(slot)) && isPeer(tree->holder(WakeTree::parentOf(slot))))
+                relay = tree->holder(WakeTree::parentOf(slot));
+        }
+        if (relay < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(relay, 0) << "no watcher holds a slot below another's";
+
+    ASSERT_EQ(::kill(relay, SIGSTOP), 0);
+    auto stopped = [relay] {
+        std::ifstream in("/proc/" + std::to_string(relay) + "/stat");
+        std::string pid, name, state;
+        in >> pid >> name >> state;
+        return state == "T";
+    };
+    for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !stopped() && std::chrono::steady_clock::now() < giveUp;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(stopped());
+    for (const DWORD value : {1u, 2u}) {
+        ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, L"System\\State\\Relay", L"Value", value), S_OK);
+        for (const auto& peer : peers) {
+            if (peer->pid() == relay) continue;
+            EXPECT_EQ(peer->readLine(5000), std::to_string(value)) << "watcher " << peer->pid();
+        }
+    }
+    ASSERT_EQ(::kill(relay, SIGCONT), 0);
+    for (const auto& peer : peers) {
+        if (peer->pid() != relay) continue;
+        EXPECT_EQ(peer->readLine(), "1");
+        EXPECT_EQ(peer->readLine(), "2");
+    }
+    for (const auto& peer : peers) EXPECT_EQ(peer->wait(), 0);
 }
 
 }  // namespace
