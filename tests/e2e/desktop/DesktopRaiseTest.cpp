@@ -16,6 +16,10 @@ using namespace e2e;
 
 namespace {
 
+// A window that went away between the query of the tree and the look at it (a program
+// making its window again) is only skipped: the default handler would end the test.
+int skipGoneWindows(Display*, XErrorEvent*) { return 0; }
+
 // The process whose window is highest in the stacking order of the root's mapped children.
 pid_t topmostProgram(Display* d) {
     Window root = 0, parent = 0, *children = nullptr;
@@ -50,6 +54,7 @@ TEST(DesktopRaise, RaiseBringsTheRadiosWindowAboveTheOthers) {
     const std::string display = ":" + number.substr(0, number.find('\n'));
     std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.c_str()), XCloseDisplay);
     ASSERT_TRUE(x);
+    XSetErrorHandler(skipGoneWindows);
 
     const EnvChanges env{{"DISPLAY", display.c_str()}, {"SDL_VIDEODRIVER", "x11"}};
     std::vector<pid_t> programs;
