@@ -62,6 +62,10 @@ TEST(DesktopRaise, RaiseBringsTheRadiosWindowAboveTheOthers) {
         programs.push_back(startProgram(bin(program), {}, env, deviceFolder() + "/" + program + ".out"));
         ASSERT_GT(programs.back(), 0);
         ASSERT_EQ(phone({"wait-window", cls, "--timeout", "8000"}).code, 0) << program;
+        // Its window on the X server too (the phone lists it before the display thread has
+        // made it): the next program's window is then made after it, and above it.
+        const pid_t started = programs.back();
+        ASSERT_TRUE(within(8000, [&] { return topmostProgram(x.get()) == started; })) << program;
     }
     pid_t radio = programs[0], diag = programs[1];
     Bus bus;
