@@ -117,8 +117,11 @@ public:
     T& operator*() const noexcept { return *object_; }
     T* get() const noexcept { return object_; }
     explicit operator bool() const noexcept { return object_ != nullptr; }
+    // Stock objects are never freed, so a DC keeps one without counting it: a paint selects
+    // the stock objects back into its DCs again and again.
     std::shared_ptr<T> shared() const {
         if (!object_) return nullptr;
+        if (object_->stock) return std::shared_ptr<T>(std::shared_ptr<T>(), object_);
         return std::shared_ptr<T>(object_->shared_from_this(), object_);
     }
 
