@@ -3,8 +3,9 @@
 // Every thread that has called GDI owns a slot: 0 while it is outside a call, else the
 // epoch it read when its outermost call began. A removal advances the epoch after taking
 // the object out of the table, so a thread pinned at a later epoch cannot have found it;
-// the object waits in the retired list, tagged with the epoch before the advance, until
-// every slot is 0 or later than that tag.
+// the object is let go at once when every other slot is 0 or later than the epoch before
+// the advance, else it waits in the retired list until they are. (The removing thread's
+// own call is not waited for: DeleteObject and DeleteDC do not touch the object again.)
 //
 // The slot is written with a full-barrier exchange and the table's removal count is read
 // after it (Objects.cpp), against a removal that bumps that count and then reads the
@@ -21,7 +22,8 @@ namespace {
 
 struct alignas(64) Slot {
     std::atomic<std::uint64_t> active{0};
-    bool owned = false;  // under Registry::lock
+    Slot* next = nullptr;  // set before the slot is published, then never changed
+    bool owned = false;    // under Registry::lock
 };
 
 struct Retired {
@@ -31,8 +33,8 @@ struct Retired {
 
 struct Registry {
     std::atomic<std::uint64_t> epoch{2};  // even, so that 0 never names one
-    std::mutex lock;                      // the slots and the retired list
-    std::vector<Slot*> slots;             // never freed: a thread's slot is reused after it ends
+    std::atomic<Slot*> slots{nullptr};    // never freed: a thread's slot is reused after it ends
+    std::mutex lock;                      // who owns which slot, and the retired list
     std::vector<Retired> retired;
     std::atomic<std::size_t> retiredCount{0};
 };
@@ -63,14 +65,15 @@ Slot* takeSlot() {
     Slot* slot = nullptr;
     {
         std::lock_guard g(r.lock);
-        for (Slot* s : r.slots)
+        for (Slot* s = r.slots.load(std::memory_order_acquire); s; s = s->next)
             if (!s->owned) {
                 slot = s;
                 break;
             }
         if (!slot) {
             slot = new Slot;
-            r.slots.push_back(slot);
+            slot->next = r.slots.load(std::memory_order_relaxed);
+            r.slots.store(slot, std::memory_order_release);  // added only under the lock
         }
         slot->owned = true;
     }
@@ -82,17 +85,24 @@ Slot* takeSlot() {
     return slot;
 }
 
+// The oldest epoch a thread other than `except` is pinned at, or UINT64_MAX.
+std::uint64_t oldestPin(const Slot* except) {
+    std::uint64_t oldest = UINT64_MAX;
+    for (Slot* s = registry().slots.load(std::memory_order_acquire); s; s = s->next) {
+        if (s == except) continue;
+        std::uint64_t a = s->active.load(std::memory_order_seq_cst);
+        if (a != 0 && a < oldest) oldest = a;
+    }
+    return oldest;
+}
+
 // Lets go of the retired objects no pinned thread can still hold.
 void reclaim() {
     auto& r = registry();
     std::vector<Retired> freed;
     {
         std::lock_guard g(r.lock);
-        std::uint64_t oldest = UINT64_MAX;
-        for (Slot* s : r.slots) {
-            std::uint64_t a = s->active.load(std::memory_order_seq_cst);
-            if (a != 0 && a < oldest) oldest = a;
-        }
+        const std::uint64_t oldest = oldestPin(nullptr);
         auto keep = r.retired.begin();
         for (auto& item : r.retired) {
             if (item.epoch < oldest)
@@ -128,12 +138,10 @@ void leave() {
 void retire(std::shared_ptr<Object> object) {
     auto& r = registry();
     const std::uint64_t epoch = r.epoch.fetch_add(2, std::memory_order_seq_cst);
-    {
-        std::lock_guard g(r.lock);
-        r.retired.push_back(Retired{epoch, std::move(object)});
-        r.retiredCount.store(r.retired.size(), std::memory_order_relaxed);
-    }
-    if (pin::depth == 0) reclaim();
+    if (epoch < oldestPin(mySlot)) return;  // nobody else can hold it: it goes now
+    std::lock_guard g(r.lock);
+    r.retired.push_back(Retired{epoch, std::move(object)});
+    r.retiredCount.store(r.retired.size(), std::memory_order_relaxed);
 }
 
 }  // namespace tessaro::gdi

@@ -35,8 +35,9 @@ public:
     }
 };
 
-// Hands over the table's reference of a removed object: it is dropped once no thread can
-// still be using what it looked up before the removal.
+// Hands over the table's reference of a removed object: it is dropped once no other
+// thread can still be using what it looked up before the removal. The calling thread's
+// own call must not touch the object again.
 void retire(std::shared_ptr<Object> object);
 
 }  // namespace tessaro::gdi
