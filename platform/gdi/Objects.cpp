@@ -39,7 +39,9 @@ struct Table {
     static constexpr std::size_t kBuckets = 64;
     std::array<std::atomic<std::uint64_t>, kBuckets> removals{};
     std::atomic<std::uint64_t>& removalsOf(std::uintptr_t key) { return removals[(key >> 2) % kBuckets]; }
-    std::array<HGDIOBJ, kStockCount + 1> stock{};
+    // Written once each, under the lock; read without it, as every new DC and every text
+    // drawn in the DC's own font asks for one.
+    std::array<std::atomic<HGDIOBJ>, kStockCount + 1> stock{};
     bool stockMade = false;
 };
 
@@ -76,7 +78,7 @@ void makeStock(Table& t) {
     t.stockMade = true;
     auto put = [&](int index, std::shared_ptr<Object> o) {
         o->stock = true;
-        t.stock[index] = addLocked(t, std::move(o));
+        t.stock[index].store(addLocked(t, std::move(o)), std::memory_order_release);
     };
     put(WHITE_BRUSH, stockBrush(false, RGB(255, 255, 255)));
     put(LTGRAY_BRUSH, stockBrush(false, RGB(192, 192, 192)));
@@ -192,11 +194,14 @@ HBITMAP addBitmap(std::shared_ptr<Bitmap> bitmap) {
 
 HGDIOBJ stockObject(int index) {
     auto& t = table();
+    if (index >= 0 && index <= kStockCount)
+        if (HGDIOBJ made = t.stock[index].load(std::memory_order_acquire)) return made;
     HGDIOBJ stockFont = nullptr;
     {
         std::lock_guard g(t.lock);
         makeStock(t);
-        if (index >= 0 && index <= kStockCount && t.stock[index]) return t.stock[index];
+        if (index >= 0 && index <= kStockCount)
+            if (HGDIOBJ made = t.stock[index].load(std::memory_order_relaxed)) return made;
         if (index != SYSTEM_FONT && index != DEFAULT_GUI_FONT) return nullptr;
     }
     // Fonts open files, so they are made outside the table lock; a race makes one spare.
@@ -208,8 +213,8 @@ HGDIOBJ stockObject(int index) {
     font->stock = true;
     stockFont = addObject(font);
     std::lock_guard g(t.lock);
-    if (!t.stock[index]) t.stock[index] = stockFont;
-    return t.stock[index];
+    if (!t.stock[index].load(std::memory_order_relaxed)) t.stock[index].store(stockFont, std::memory_order_release);
+    return t.stock[index].load(std::memory_order_relaxed);
 }
 
 }  // namespace tessaro::gdi
