@@ -105,9 +105,9 @@ struct Dc : Object {
     std::vector<DcState> saved;
 };
 
-// What a look-up found, alive while the Ref (or any later Pin of the same thread) is:
-// the Ref pins its thread, so an object another thread deletes meanwhile stays whole.
-// A DC keeps a selected object with shared(), which outlives the call.
+// What a look-up found, alive for as long as its thread stays pinned, which the Ref
+// itself keeps it: an object another thread deletes meanwhile stays whole until the
+// call ends. A DC keeps a selected object with shared(), which outlives the call.
 template <typename T>
 class Ref {
 public:
