@@ -11,8 +11,9 @@
 namespace tessaro::gdi {
 namespace {
 
+// Good for the call: the caller's look-ups pin what the source DC or handle holds.
 struct Source {
-    std::shared_ptr<Bitmap> bitmap;
+    const Bitmap* bitmap = nullptr;
     POINT origin{0, 0};
 };
 
@@ -21,10 +22,10 @@ bool sourceOf(HANDLE h, Source& out) {
     if (!o) return false;
     if (o->kind == Kind::Dc) {
         auto& dc = static_cast<Dc&>(*o);
-        out.bitmap = dc.state.bitmap;
+        out.bitmap = dc.state.bitmap.get();
         out.origin = dc.state.origin;
     } else if (o->kind == Kind::Bitmap) {
-        out.bitmap = std::static_pointer_cast<Bitmap>(o);
+        out.bitmap = static_cast<const Bitmap*>(o.get());
     } else {
         return false;
     }

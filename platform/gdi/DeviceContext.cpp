@@ -11,9 +11,9 @@ namespace {
 std::shared_ptr<Dc> newDc() {
     auto dc = std::make_shared<Dc>();
     dc->state.brushHandle = stockObject(WHITE_BRUSH);
-    dc->state.brush = find<Brush>(dc->state.brushHandle);
+    dc->state.brush = find<Brush>(dc->state.brushHandle).shared();
     dc->state.penHandle = stockObject(BLACK_PEN);
-    dc->state.pen = find<Pen>(dc->state.penHandle);
+    dc->state.pen = find<Pen>(dc->state.penHandle).shared();
     return dc;  // the font stays unset until text needs it: the stock font opens a file
 }
 
@@ -29,6 +29,14 @@ int regionKind(const DcState& s) {
     return n == 0 ? NULLREGION : (n == 1 ? SIMPLEREGION : COMPLEXREGION);
 }
 
+// Keeps o in a DC's slot, which outlives the call; re-selecting what a slot holds already
+// leaves its reference count alone.
+template <typename T>
+void keep(std::shared_ptr<T>& slot, Object& o) {
+    auto& object = static_cast<T&>(o);
+    if (slot.get() != &object) slot = Ref<T>(&object).shared();
+}
+
 }  // namespace
 
 HDC createSurfaceDC(HBITMAP bitmap, std::span<const RECT> clip, POINT origin) {
@@ -37,7 +45,7 @@ HDC createSurfaceDC(HBITMAP bitmap, std::span<const RECT> clip, POINT origin) {
     auto dc = newDc();
     dc->surface = true;
     dc->state.bitmapHandle = bitmap;
-    dc->state.bitmap = b;
+    dc->state.bitmap = b.shared();
     dc->state.origin = origin;
     if (!clip.empty()) dc->state.clip = disjointRects(clip);
     dc->baseClip = dc->state.clip;
@@ -62,7 +70,7 @@ using namespace tessaro::gdi;
 HDC CreateCompatibleDC(HDC) {
     auto dc = newDc();
     dc->state.bitmapHandle = stockObject(kStockBitmap);
-    dc->state.bitmap = find<Bitmap>(dc->state.bitmapHandle);
+    dc->state.bitmap = find<Bitmap>(dc->state.bitmapHandle).shared();
     return static_cast<HDC>(addObject(std::move(dc)));
 }
 
@@ -101,23 +109,23 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         if (dc->surface) return nullptr;
         previous = s.bitmapHandle;
         s.bitmapHandle = h;
-        s.bitmap = std::static_pointer_cast<Bitmap>(o);
+        keep(s.bitmap, *o);
         s.clip.reset();  // a memory DC's clip is its bitmap
         return previous;
     case Kind::Brush:
         previous = s.brushHandle;
         s.brushHandle = h;
-        s.brush = std::static_pointer_cast<Brush>(o);
+        keep(s.brush, *o);
         return previous;
     case Kind::Pen:
         previous = s.penHandle;
         s.penHandle = h;
-        s.pen = std::static_pointer_cast<Pen>(o);
+        keep(s.pen, *o);
         return previous;
     case Kind::Font:
         previous = s.fontHandle ? s.fontHandle : stockObject(SYSTEM_FONT);
         s.fontHandle = h;
-        s.font = std::static_pointer_cast<Font>(o);
+        keep(s.font, *o);
         return previous;
     case Kind::Dc: return nullptr;
     }

@@ -12,9 +12,10 @@
 namespace tessaro::gdi {
 namespace {
 
-std::shared_ptr<Font> currentFont(const DcState& s) {
-    if (s.font) return s.font;
-    return find<Font>(stockObject(SYSTEM_FONT));
+// The stock font is never deleted; a selected one is kept by the DC.
+const Font* currentFont(const DcState& s) {
+    if (s.font) return s.font.get();
+    return find<Font>(stockObject(SYSTEM_FONT)).get();
 }
 
 // Caller holds face.lock().
@@ -132,7 +133,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     if (!dc) return FALSE;
     const auto& s = dc->state;
     if ((options & ETO_OPAQUE) && lprect && s.bitmap) {
-        std::vector<RECT> all;
+        thread_local std::vector<RECT> all;  // kept from call to call, as the lines' pieces are
         textPieces(s, lprect, all);
         fillPieces(s, all, *lprect, pixelOf(s.bkColour, s.bitmap->alphaBits));
     }
@@ -141,9 +142,10 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     if (!font || !font->face || !s.bitmap) return FALSE;
     FontFace& face = *font->face;
     std::lock_guard g(face.lock());
-    std::vector<RECT> pieces;
+    thread_local std::vector<RECT> pieces;
     textPieces(s, (options & ETO_CLIPPED) ? lprect : nullptr, pieces);
-    TextLine line{std::wstring(lpString, c), -1};
+    thread_local TextLine line;
+    line.text.assign(lpString, c);
     drawLine(s, face, pieces, x, y, line);
     return TRUE;
 }

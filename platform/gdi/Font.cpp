@@ -32,7 +32,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* lplf) {
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm) {
     auto dc = findDc(hdc);
     if (!dc || !lptm) return FALSE;
-    auto font = dc->state.font ? dc->state.font : find<Font>(stockObject(SYSTEM_FONT));
+    const Font* font = dc->state.font ? dc->state.font.get() : find<Font>(stockObject(SYSTEM_FONT)).get();
     if (!font || !font->face) return FALSE;
     const auto& f = *font->face;
     TEXTMETRICW tm{};

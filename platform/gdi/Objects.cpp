@@ -33,8 +33,15 @@ struct Table {
     std::array<Recent, 64> recent{};
     Recent& recentFor(std::uintptr_t key) { return recent[(key >> 2) % recent.size()]; }
     std::uintptr_t next = 0x10000;
-    std::atomic<std::uint64_t> removals{0};  // objects removed so far
-    std::array<HGDIOBJ, kStockCount + 1> stock{};
+    // Objects removed so far, counted by the handles' low bits as the threads' caches of
+    // look-ups are: a removal makes only the cached look-ups of its own bucket go back to
+    // the table, and a paint that makes and deletes a few images keeps the rest.
+    static constexpr std::size_t kBuckets = 64;
+    std::array<std::atomic<std::uint64_t>, kBuckets> removals{};
+    std::atomic<std::uint64_t>& removalsOf(std::uintptr_t key) { return removals[(key >> 2) % kBuckets]; }
+    // Written once each, under the lock; read without it, as every new DC and every text
+    // drawn in the DC's own font asks for one.
+    std::array<std::atomic<HGDIOBJ>, kStockCount + 1> stock{};
     bool stockMade = false;
 };
 
@@ -71,7 +78,7 @@ void makeStock(Table& t) {
     t.stockMade = true;
     auto put = [&](int index, std::shared_ptr<Object> o) {
         o->stock = true;
-        t.stock[index] = addLocked(t, std::move(o));
+        t.stock[index].store(addLocked(t, std::move(o)), std::memory_order_release);
     };
     put(WHITE_BRUSH, stockBrush(false, RGB(255, 255, 255)));
     put(LTGRAY_BRUSH, stockBrush(false, RGB(192, 192, 192)));
@@ -94,55 +101,62 @@ HGDIOBJ addObject(std::shared_ptr<Object> object) {
     return addLocked(t, std::move(object));
 }
 
-std::shared_ptr<Object> findObject(HGDIOBJ handle) {
-    if (!handle) return nullptr;
+Ref<Object> findObject(HGDIOBJ handle) {
+    Pin pin;  // before the look-up: what it finds must not go before the Ref holds the pin
+    if (!handle) return {};
     auto& t = table();
     const auto key = reinterpret_cast<std::uintptr_t>(handle);
-    // What this thread found lately, good while no object has been removed since: a paint
-    // finds its few DCs, bitmaps and fonts hundreds of times and deletes objects only at its
-    // end, and the lock costs more than the rest of a lookup. (A handle is never given out
-    // again, so only a removal can make an entry wrong.) Entries do not keep their objects
-    // alive: a deleted frame's pixels go when the last DC lets go of them, as before.
+    // What this thread found lately, good while no object of its bucket has been removed
+    // since: a paint finds its few DCs, bitmaps and fonts hundreds of times, and the lock
+    // costs more than the rest of a lookup. (A handle is never given out again, so only a
+    // removal can make an entry wrong.) The removal count is read after the pin is
+    // announced (see Pin.cpp): a removal this thread does not see here has not yet looked
+    // at its pin, so it will wait for this call before letting go of the object.
     struct Seen {
         std::uintptr_t key = 0;
         std::uint64_t removals = 0;
-        std::weak_ptr<Object> object;
+        Object* object = nullptr;
     };
-    thread_local std::array<Seen, 16> seen;
+    constinit thread_local std::array<Seen, Table::kBuckets> seen{};
     Seen& mine = seen[(key >> 2) % seen.size()];
-    if (mine.key == key && mine.removals == t.removals.load(std::memory_order_acquire))
-        if (auto object = mine.object.lock()) return object;
+    auto& bucketRemovals = t.removalsOf(key);
+    if (mine.key == key && mine.removals == bucketRemovals.load(std::memory_order_seq_cst))
+        return Ref<Object>(mine.object);
 
-    std::shared_ptr<Object> found;
+    Object* found = nullptr;
     std::uint64_t removals = 0;
     {
         std::lock_guard g(t.lock);
-        removals = t.removals.load(std::memory_order_relaxed);
+        removals = bucketRemovals.load(std::memory_order_relaxed);
         auto& recent = t.recentFor(key);
         if (recent.key == key) {
-            found = *recent.object;
+            found = recent.object->get();
         } else if (auto it = t.objects.find(key); it != t.objects.end()) {
             recent = Table::Recent{key, &it->second};
-            found = it->second;
+            found = it->second.get();
         }
     }
     mine.object = found;
     mine.key = found ? key : 0;
     mine.removals = removals;
-    return found;
+    return Ref<Object>(found);
 }
 
 bool removeObject(HGDIOBJ handle) {
-    std::shared_ptr<Object> doomed;  // released outside the lock
-    auto& t = table();
-    std::lock_guard g(t.lock);
-    auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
-    if (it == t.objects.end()) return false;
-    if (it->second->stock) return true;
-    if (auto& recent = t.recentFor(it->first); recent.key == it->first) recent = {};
-    t.removals.fetch_add(1, std::memory_order_release);
-    doomed = std::move(it->second);
-    t.objects.erase(it);
+    std::shared_ptr<Object> doomed;
+    {
+        auto& t = table();
+        std::lock_guard g(t.lock);
+        auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (it == t.objects.end()) return false;
+        if (it->second->stock) return true;
+        if (auto& recent = t.recentFor(it->first); recent.key == it->first) recent = {};
+        t.removalsOf(it->first).fetch_add(1, std::memory_order_seq_cst);
+        doomed = std::move(it->second);
+        t.objects.erase(it);
+    }
+    // Another thread's call may still be using it: let go once none can.
+    retire(std::move(doomed));
     return true;
 }
 
@@ -180,11 +194,14 @@ HBITMAP addBitmap(std::shared_ptr<Bitmap> bitmap) {
 
 HGDIOBJ stockObject(int index) {
     auto& t = table();
+    if (index >= 0 && index <= kStockCount)
+        if (HGDIOBJ made = t.stock[index].load(std::memory_order_acquire)) return made;
     HGDIOBJ stockFont = nullptr;
     {
         std::lock_guard g(t.lock);
         makeStock(t);
-        if (index >= 0 && index <= kStockCount && t.stock[index]) return t.stock[index];
+        if (index >= 0 && index <= kStockCount)
+            if (HGDIOBJ made = t.stock[index].load(std::memory_order_relaxed)) return made;
         if (index != SYSTEM_FONT && index != DEFAULT_GUI_FONT) return nullptr;
     }
     // Fonts open files, so they are made outside the table lock; a race makes one spare.
@@ -196,8 +213,8 @@ HGDIOBJ stockObject(int index) {
     font->stock = true;
     stockFont = addObject(font);
     std::lock_guard g(t.lock);
-    if (!t.stock[index]) t.stock[index] = stockFont;
-    return t.stock[index];
+    if (!t.stock[index].load(std::memory_order_relaxed)) t.stock[index].store(stockFont, std::memory_order_release);
+    return t.stock[index].load(std::memory_order_relaxed);
 }
 
 }  // namespace tessaro::gdi
@@ -247,7 +264,7 @@ DWORD GetObjectType(HGDIOBJ h) {
     case Kind::Brush: return OBJ_BRUSH;
     case Kind::Pen: return OBJ_PEN;
     case Kind::Font: return OBJ_FONT;
-    case Kind::Dc: return std::static_pointer_cast<Dc>(o)->surface ? OBJ_DC : OBJ_MEMDC;
+    case Kind::Dc: return static_cast<const Dc&>(*o).surface ? OBJ_DC : OBJ_MEMDC;
     }
     return 0;
 }

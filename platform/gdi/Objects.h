@@ -1,9 +1,11 @@
 // Inside the drawing layer: the objects behind GDI handles and the one table that maps
 // handles to them. Objects are shared: a DC keeps what it has selected alive, so a worker
-// may delete a handle while the painting thread still draws with it.
+// may delete a handle while the painting thread still draws with it. A look-up gives a
+// Ref, good for the call it is made in (see Pin.h), not a reference count of its own.
 #pragma once
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Pin.h"
 
 #include <atomic>
 #include <memory>
@@ -17,7 +19,7 @@ class FontFace;
 
 enum class Kind { Bitmap, Brush, Pen, Font, Dc };
 
-struct Object {
+struct Object : std::enable_shared_from_this<Object> {
     explicit Object(Kind k) : kind(k) {}
     virtual ~Object() = default;
     const Kind kind;
@@ -103,29 +105,52 @@ struct Dc : Object {
     std::vector<DcState> saved;
 };
 
+// What a look-up found, alive for as long as its thread stays pinned, which the Ref
+// itself keeps it: an object another thread deletes meanwhile stays whole until the
+// call ends. A DC keeps a selected object with shared(), which outlives the call.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    explicit Ref(T* object) noexcept : object_(object) {}  // the caller is pinned already
+    T* operator->() const noexcept { return object_; }
+    T& operator*() const noexcept { return *object_; }
+    T* get() const noexcept { return object_; }
+    explicit operator bool() const noexcept { return object_ != nullptr; }
+    // Stock objects are never freed, so a DC keeps one without counting it: a paint selects
+    // the stock objects back into its DCs again and again.
+    std::shared_ptr<T> shared() const {
+        if (!object_) return nullptr;
+        if (object_->stock) return std::shared_ptr<T>(std::shared_ptr<T>(), object_);
+        return std::shared_ptr<T>(object_->shared_from_this(), object_);
+    }
+
+private:
+    Pin pin_;
+    T* object_ = nullptr;
+};
+
 HGDIOBJ addObject(std::shared_ptr<Object> object);
-std::shared_ptr<Object> findObject(HGDIOBJ handle);
+Ref<Object> findObject(HGDIOBJ handle);
 bool removeObject(HGDIOBJ handle);
 
 template <typename T>
-std::shared_ptr<T> find(HGDIOBJ handle) {
-    auto object = findObject(handle);
-    if (!object) return nullptr;
-    if constexpr (std::is_same_v<T, Bitmap>) {
-        if (object->kind != Kind::Bitmap) return nullptr;
-    } else if constexpr (std::is_same_v<T, Brush>) {
-        if (object->kind != Kind::Brush) return nullptr;
-    } else if constexpr (std::is_same_v<T, Pen>) {
-        if (object->kind != Kind::Pen) return nullptr;
-    } else if constexpr (std::is_same_v<T, Font>) {
-        if (object->kind != Kind::Font) return nullptr;
-    } else {
-        if (object->kind != Kind::Dc) return nullptr;
-    }
-    return std::static_pointer_cast<T>(object);
+constexpr Kind kindOf() {
+    if constexpr (std::is_same_v<T, Bitmap>) return Kind::Bitmap;
+    else if constexpr (std::is_same_v<T, Brush>) return Kind::Brush;
+    else if constexpr (std::is_same_v<T, Pen>) return Kind::Pen;
+    else if constexpr (std::is_same_v<T, Font>) return Kind::Font;
+    else return Kind::Dc;
 }
 
-inline std::shared_ptr<Dc> findDc(HDC hdc) { return find<Dc>(hdc); }
+template <typename T>
+Ref<T> find(HGDIOBJ handle) {
+    auto object = findObject(handle);
+    if (!object || object->kind != kindOf<T>()) return {};
+    return Ref<T>(static_cast<T*>(object.get()));
+}
+
+inline Ref<Dc> findDc(HDC hdc) { return find<Dc>(hdc); }
 
 // A new owned 32-bit bitmap cleared to opaque black; null for a size out of range.
 std::shared_ptr<Bitmap> makeBitmap(int width, int height);
