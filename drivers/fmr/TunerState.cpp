@@ -1,5 +1,7 @@
 #include "drivers/fmr/TunerState.h"
 
+#include "platform/base/SharedMemory.h"
+
 #include "drivers/fmr/ThisProcess.h"
 
 #include <cerrno>
@@ -48,17 +50,6 @@ void readBootId(char (&id)[40]) {
     if (n <= 0) std::memset(id, 0, sizeof id);
 }
 
-// Shared by every process that maps the file, and robust: when its holder dies the next
-// taker gets it (EOWNERDEAD) instead of waiting for ever.
-bool makeLock(pthread_mutex_t& lock) {
-    pthread_mutexattr_t attr;
-    if (::pthread_mutexattr_init(&attr) != 0) return false;
-    const bool made = ::pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) == 0 &&
-                      ::pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) == 0 &&
-                      ::pthread_mutex_init(&lock, &attr) == 0;
-    ::pthread_mutexattr_destroy(&attr);
-    return made;
-}
 
 }  // namespace
 
@@ -98,7 +89,7 @@ std::unique_ptr<SharedTuner> SharedTuner::open(const std::filesystem::path& devi
     char boot[40];
     readBootId(boot);
     if (reset || std::memcmp(file->bootId, boot, sizeof boot) != 0) {
-        if (!makeLock(file->lock)) {
+        if (!base::makeSharedRobustMutex(file->lock)) {
             ::munmap(map, sizeof(File));
             return fail("cannot make the lock of " + path.string());
         }

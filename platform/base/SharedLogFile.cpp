@@ -1,6 +1,7 @@
 #include "platform/base/SharedLogFile.h"
 
 #include "platform/base/SharedLogFlusher.h"
+#include "platform/base/SharedMemory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,21 +67,6 @@ pid_t currentPid() {
 }
 void forgetPid() { g_pid.store(0, std::memory_order_relaxed); }
 [[maybe_unused]] const bool g_pidFollowsForks = (::pthread_atfork(nullptr, nullptr, forgetPid), true);
-
-// This boot of the machine (0 where it cannot be told).
-std::uint64_t bootId() {
-    static const std::uint64_t id = [] {
-        char text[64] = {};
-        const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return std::uint64_t{0};
-        const ssize_t n = ::read(fd, text, sizeof text - 1);
-        ::close(fd);
-        std::uint64_t hash = 1469598103934665603ull;
-        for (ssize_t i = 0; i < n; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
-        return n > 0 ? hash : std::uint64_t{0};
-    }();
-    return id;
-}
 
 int openMakingFolder(const std::filesystem::path& path, int flags, mode_t mode) {
     int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, mode);
@@ -236,13 +222,7 @@ void SharedLogFile::openCount() {
     if (!made()) {
         lockCount(LOCK_EX);
         if (!made()) {
-            pthread_mutexattr_t attributes;
-            ::pthread_mutexattr_init(&attributes);
-            ::pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
-            ::pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
-            const bool lockMade = ::pthread_mutex_init(&m_shared->lock, &attributes) == 0;
-            ::pthread_mutexattr_destroy(&attributes);
-            if (lockMade) {
+            if (makeSharedRobustMutex(m_shared->lock)) {
                 // Lines staged in an earlier boot are written still, when what is staged
                 // makes sense.
                 const std::uint64_t head = m_shared->head.load(std::memory_order_relaxed);

@@ -1,11 +1,11 @@
 #include "platform/registry/ChangeRing.h"
 
+#include "platform/base/SharedMemory.h"
 #include "platform/kernel/Text.h"
 
 #include <atomic>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -26,19 +26,6 @@ std::uint64_t monotonicNs() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);  // one clock for every process of the machine
     return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
-// Monotonic times start again at each boot: the boot's identity is part of a database's.
-std::uint64_t bootId() {
-    static const std::uint64_t id = [] {
-        std::ifstream in("/proc/sys/kernel/random/boot_id");
-        std::string text;
-        std::getline(in, text);
-        std::uint64_t hash = 1469598103934665603ull;
-        for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-        return hash;
-    }();
-    return id;
 }
 
 // A slot's words: each store is ordered after the version that says the slot is being
@@ -70,20 +57,11 @@ struct ChangeRing::Layout {
 std::unique_ptr<ChangeRing> ChangeRing::open(const std::filesystem::path& database, dev_t device, ino_t inode) {
     const std::uint64_t openedNs = monotonicNs();
     const std::filesystem::path path = database.parent_path() / "registry.changes";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    // Blocks are given to the file first: a mapped page that a full disk cannot take would
-    // kill the program at its first touch.
-    const bool sized = ::fstat(fd, &st) == 0 &&
-                       (static_cast<std::size_t>(st.st_size) >= sizeof(Layout) ||
-                        ::posix_fallocate(fd, 0, static_cast<off_t>(sizeof(Layout))) == 0);
-    void* mapped = sized ? ::mmap(nullptr, sizeof(Layout), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    ::close(fd);
-    if (mapped == MAP_FAILED) return nullptr;
+    void* mapped = base::mapSharedFile(path, sizeof(Layout));
+    if (!mapped) return nullptr;
     auto* layout = static_cast<Layout*>(mapped);
     const std::uint64_t tag = (static_cast<std::uint64_t>(device) * 0x9E3779B97F4A7C15ull) ^
-                              (static_cast<std::uint64_t>(inode) * 0xC2B2AE3D27D4EB4Full) ^ bootId();
+                              (static_cast<std::uint64_t>(inode) * 0xC2B2AE3D27D4EB4Full) ^ base::bootId();
     // A ring of another database (or a new file): taken over. Writers of the old one stop
     // publishing, and their slots do not carry this database's mark.
     if (layout->magic.load(std::memory_order_acquire) != kMagic ||

@@ -1,5 +1,7 @@
 #include "platform/registry/WakeTree.h"
 
+#include "platform/base/SharedMemory.h"
+
 #include <cerrno>
 #include <climits>
 
@@ -37,16 +39,8 @@ struct WakeTree::Layout {
 
 std::unique_ptr<WakeTree> WakeTree::open(const std::filesystem::path& database) {
     const std::filesystem::path path = database.parent_path() / "registry.wakes";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    // Blocks first, as for the change ring: a page a full disk cannot take kills at its touch.
-    const bool sized = ::fstat(fd, &st) == 0 &&
-                       (static_cast<std::size_t>(st.st_size) >= sizeof(Layout) ||
-                        ::posix_fallocate(fd, 0, static_cast<off_t>(sizeof(Layout))) == 0);
-    void* mapped = sized ? ::mmap(nullptr, sizeof(Layout), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    ::close(fd);
-    if (mapped == MAP_FAILED) return nullptr;
+    void* mapped = base::mapSharedFile(path, sizeof(Layout));
+    if (!mapped) return nullptr;
     auto* layout = static_cast<Layout*>(mapped);
     // A new file is all zeros: free slots. A foreign one is cleared; slots it claimed are
     // claimed again by their processes' next connection.
