@@ -1,7 +1,7 @@
 #include "drivers/fmr/Trace.h"
 
 #include "drivers/fmr/FmrCodes.h"
-#include "drivers/fmr/ThisProcess.h"
+#include "platform/base/ThisProcess.h"
 
 #include <chrono>
 #include <cstdio>
@@ -36,7 +36,7 @@ void TraceFile::append(DWORD code, const std::string& argument, const std::strin
     }
     char line[256];
     const int length = std::snprintf(line, sizeof line, "%s.%03dZ %d %s %s %s -> %s\n", secondText_,
-                                     static_cast<int>(ms % 1000), static_cast<int>(thisProcess()),
+                                     static_cast<int>(ms % 1000), static_cast<int>(base::thisProcess()),
                                      program_invocation_short_name, name, argument.c_str(), answer.c_str());
     if (length <= 0) return;
     const auto size = static_cast<size_t>(length < static_cast<int>(sizeof line) ? length : sizeof line - 1);

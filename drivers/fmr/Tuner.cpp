@@ -2,7 +2,7 @@
 
 #include "drivers/fmr/Backends.h"
 #include "drivers/fmr/FmrCodes.h"
-#include "drivers/fmr/ThisProcess.h"
+#include "platform/base/ThisProcess.h"
 #include "platform/registry/Registry.h"
 
 #include <chrono>
@@ -291,7 +291,7 @@ DWORD Tuner::seek(bool upwards) {
         id = ++regs.seekId;
         start = regs.frequency;
         regs.seeking = 1;
-        regs.seekerPid = static_cast<std::uint32_t>(thisProcess());
+        regs.seekerPid = static_cast<std::uint32_t>(base::thisProcess());
         if (instant) {
             instantAnswer = turnAtOnce(regs, *air, *backend, upwards, start);
             regs.seeking = 0;

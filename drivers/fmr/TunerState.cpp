@@ -2,7 +2,7 @@
 
 #include "platform/base/SharedMemory.h"
 
-#include "drivers/fmr/ThisProcess.h"
+#include "platform/base/ThisProcess.h"
 
 #include <cerrno>
 #include <csignal>
@@ -21,14 +21,14 @@ struct SharedTuner::File {
     // The boot the lock below was made in. A lock word read back from the disk after a
     // power cut or a crash of the machine may say "held" by a thread that no longer
     // exists, and no one would ever hand it on; a new boot makes the lock anew.
-    char bootId[40];
+    std::uint64_t boot;
     pthread_mutex_t lock;
 };
 
 namespace {
 
 constexpr std::uint32_t kMagic = 0x31524D46;  // "FMR1"
-constexpr std::uint32_t kVersion = 4;
+constexpr std::uint32_t kVersion = 5;
 
 void resetRegisters(TunerRegisters& regs) {
     std::memset(&regs, 0, sizeof(regs));
@@ -40,23 +40,12 @@ void resetRegisters(TunerRegisters& regs) {
     regs.magic = kMagic;
 }
 
-// This boot of the machine, as the kernel names it (empty when it cannot be read).
-void readBootId(char (&id)[40]) {
-    std::memset(id, 0, sizeof id);
-    const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    const ssize_t n = ::read(fd, id, sizeof id - 1);
-    ::close(fd);
-    if (n <= 0) std::memset(id, 0, sizeof id);
-}
-
-
 }  // namespace
 
 bool seekInProgress(const TunerRegisters& regs) {
     if (!regs.seeking) return false;
     const auto pid = static_cast<pid_t>(regs.seekerPid);
-    return pid == thisProcess() || ::kill(pid, 0) == 0 || errno == EPERM;
+    return pid == base::thisProcess() || ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 std::unique_ptr<SharedTuner> SharedTuner::open(const std::filesystem::path& deviceFolder, std::string* error) {
@@ -86,14 +75,13 @@ std::unique_ptr<SharedTuner> SharedTuner::open(const std::filesystem::path& devi
     // A file of another layout (or a torn first write) is a chip after reset; no process
     // of this layout uses it yet, so its lock is made anew too.
     const bool reset = fresh || file->regs.magic != kMagic || file->regs.version != kVersion;
-    char boot[40];
-    readBootId(boot);
-    if (reset || std::memcmp(file->bootId, boot, sizeof boot) != 0) {
+    const std::uint64_t boot = base::bootId();
+    if (reset || file->boot != boot) {
         if (!base::makeSharedRobustMutex(file->lock)) {
             ::munmap(map, sizeof(File));
             return fail("cannot make the lock of " + path.string());
         }
-        std::memcpy(file->bootId, boot, sizeof boot);
+        file->boot = boot;
     }
     if (reset) resetRegisters(file->regs);
     ::flock(fd, LOCK_UN);

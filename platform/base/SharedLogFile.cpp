@@ -2,6 +2,7 @@
 
 #include "platform/base/SharedLogFlusher.h"
 #include "platform/base/SharedMemory.h"
+#include "platform/base/ThisProcess.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,19 +55,6 @@ std::int64_t fineNowNs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// The process's id, asked once and again after a fork: descriptors opened by another
-// process (a parent's, inherited) share its locks and must not be used as this one's.
-std::atomic<pid_t> g_pid{0};
-pid_t currentPid() {
-    pid_t pid = g_pid.load(std::memory_order_relaxed);
-    if (pid == 0) {
-        pid = ::getpid();
-        g_pid.store(pid, std::memory_order_relaxed);
-    }
-    return pid;
-}
-void forgetPid() { g_pid.store(0, std::memory_order_relaxed); }
-[[maybe_unused]] const bool g_pidFollowsForks = (::pthread_atfork(nullptr, nullptr, forgetPid), true);
 
 int openMakingFolder(const std::filesystem::path& path, int flags, mode_t mode) {
     int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, mode);
@@ -84,8 +72,12 @@ std::uint64_t sizeAt(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
-// Writes all of `data` on an O_APPEND descriptor; answers how much went out.
-std::size_t writeAll(int fd, std::string_view data) {
+// Writes all of `data` on an O_APPEND descriptor; answers how much went out. A write a
+// full disk cut short is taken back to the end of its last whole line, so that the next
+// line, once there is room, does not run on from a fragment; only while the file still
+// ends with what this write put there, so a line another program appended meanwhile is
+// never cut.
+std::size_t writeWhole(int fd, std::string_view data) {
     std::size_t written = 0;
     while (written < data.size()) {
         const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
@@ -93,22 +85,15 @@ std::size_t writeAll(int fd, std::string_view data) {
         if (n <= 0) break;  // a full disk
         written += static_cast<std::size_t>(n);
     }
-    return written;
-}
-
-// A write a full disk cut short is taken back to the end of its last whole line, so that
-// the next line, once there is room, does not run on from a fragment; only while the file
-// still ends with what this write put there, so a line another program appended
-// meanwhile is never cut.
-void takeBackFragment(int fd, std::string_view data, std::size_t written) {
-    const std::string_view out = data.substr(0, written);
-    const std::size_t lastEnd = out.rfind('\n');
+    if (written == 0 || written == data.size()) return written;
+    const std::size_t lastEnd = data.substr(0, written).rfind('\n');
     const std::size_t keep = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
-    if (keep == written) return;
+    if (keep == written) return written;
     const off_t end = ::lseek(fd, 0, SEEK_CUR);  // O_APPEND: the end of this write
     struct stat st {};
     if (end >= static_cast<off_t>(written) && ::fstat(fd, &st) == 0 && st.st_size == end)
         (void)::ftruncate(fd, end - static_cast<off_t>(written - keep));
+    return written;
 }
 
 // The staged bytes between two offsets, which wrap round the area.
@@ -158,7 +143,7 @@ SharedLogFile::~SharedLogFile() {
     forget();
 }
 
-bool SharedLogFile::ownedHere() const { return m_pid == currentPid(); }
+bool SharedLogFile::ownedHere() const { return m_pid == thisProcess(); }
 
 // Closes the descriptors without letting go of any lock: in a forked child they are the
 // parent's too, and a lock let go here would be the parent's.
@@ -215,13 +200,9 @@ void SharedLogFile::openCount() {
     // a lock held when the machine went down (a battery pulled) has no owner left to give
     // it back.
     const std::uint64_t boot = bootId();
-    auto made = [this, boot] {
-        return m_shared->ready.load(std::memory_order_acquire) == kStageReady &&
-               m_shared->boot.load(std::memory_order_acquire) == boot;
-    };
-    if (!made()) {
+    if (!stageMade()) {
         lockCount(LOCK_EX);
-        if (!made()) {
+        if (!stageMade()) {
             if (makeSharedRobustMutex(m_shared->lock)) {
                 // Lines staged in an earlier boot are written still, when what is staged
                 // makes sense.
@@ -239,7 +220,18 @@ void SharedLogFile::openCount() {
         }
         lockCount(LOCK_UN);
     }
-    m_staging = made();
+    useArea();
+}
+
+bool SharedLogFile::stageMade() const {
+    return m_shared->ready.load(std::memory_order_acquire) == kStageReady &&
+           m_shared->boot.load(std::memory_order_acquire) == bootId();
+}
+
+// The area is mapped: staging works when its lock is made, and the writers' limit is
+// kept there for a reader's flush.
+void SharedLogFile::useArea() {
+    m_staging = stageMade();
     if (!m_limitFromArea) {
         m_shared->limit.store(m_limit, std::memory_order_relaxed);
     } else if (const std::uint64_t kept = m_shared->limit.load(std::memory_order_relaxed); kept >= kSmallestLimit) {
@@ -259,7 +251,7 @@ void SharedLogFile::openLocked() {
 
 void SharedLogFile::open() {
     if (!ownedHere()) forget();
-    m_pid = currentPid();
+    m_pid = thisProcess();
     struct stat st {};
     if (m_countFd < 0 || !m_shared || ::fstat(m_countFd, &st) != 0 || st.st_nlink == 0) openCount();
     lockCount(LOCK_SH);
@@ -275,10 +267,7 @@ bool SharedLogFile::timeToLook() {
 }
 
 bool SharedLogFile::replaced() {
-    struct stat mine {};
-    struct stat there {};
-    if (::fstat(m_fd, &mine) != 0 || mine.st_nlink == 0) return true;
-    if (::stat(m_path.c_str(), &there) != 0 || !sameFile(mine, there)) return true;
+    if (!holdsFileAtPath()) return true;
     // A count file removed with its folder is made again, and one that could not be made
     // (a full disk) is tried again; so is one cut short from outside, whose mapped page
     // would kill the program at its next line.
@@ -380,11 +369,7 @@ bool SharedLogFile::staged() {
 // One line in one write, now, with the file's size kept in the count.
 bool SharedLogFile::writeNow(std::string_view line) {
     if (full(line.size())) moveAside(line.size());
-    if (m_fd < 0) return false;
-    const std::size_t written = writeAll(m_fd, line);
-    if (written == line.size()) return true;
-    if (written > 0) takeBackFragment(m_fd, line, written);
-    return false;
+    return m_fd >= 0 && writeWhole(m_fd, line) == line.size();
 }
 
 // Copies the line in behind what is staged; false when the area has no room for it.
@@ -432,10 +417,9 @@ bool SharedLogFile::append(std::string_view line) {
         // that would reach the file before it. A file to move or follow is left to the
         // flusher, which does that under the count's lock.
         m_shared->bytes.fetch_add(line.size(), std::memory_order_relaxed);
-        const std::size_t written = writeAll(m_fd, line);
-        if (written > 0 && written < line.size()) takeBackFragment(m_fd, line, written);
+        const bool whole = writeWhole(m_fd, line) == line.size();
         unlockStage();
-        return written == line.size();
+        return whole;
     }
     bool staged = stage(line);
     unlockStage();
@@ -458,7 +442,7 @@ bool SharedLogFile::append(std::string_view line) {
 // Maps the count file that is there, making nothing: without one nothing is staged.
 bool SharedLogFile::attach() {
     if (!ownedHere()) forget();
-    m_pid = currentPid();
+    m_pid = thisProcess();
     closeCount();
     m_countFd = ::open(m_countPath.c_str(), O_RDWR | O_CLOEXEC);
     struct stat st {};
@@ -472,10 +456,7 @@ bool SharedLogFile::attach() {
         return false;
     }
     m_shared = static_cast<Shared*>(mapped);
-    m_staging = m_shared->ready.load(std::memory_order_acquire) == kStageReady &&
-                m_shared->boot.load(std::memory_order_acquire) == bootId();
-    if (const std::uint64_t kept = m_shared->limit.load(std::memory_order_relaxed); m_limitFromArea && kept >= kSmallestLimit)
-        m_limit = kept;
+    useArea();
     return m_staging;
 }
 
@@ -570,10 +551,9 @@ bool SharedLogFile::writeStaged(std::string_view piece, std::uint64_t to) {
         m_shared->flushDevice.store(static_cast<std::uint64_t>(mine.st_dev), std::memory_order_relaxed);
         m_shared->flushInode.store(static_cast<std::uint64_t>(mine.st_ino), std::memory_order_relaxed);
         m_shared->flushTo.store(to, std::memory_order_release);
-        const std::size_t written = writeAll(m_fd, piece);
+        const std::size_t written = writeWhole(m_fd, piece);
         m_shared->bytes.fetch_add(written, std::memory_order_acq_rel);
         ok = written == piece.size();
-        if (!ok && written > 0) takeBackFragment(m_fd, piece, written);
     }
     // Lines a full disk did not take are given up, as a line written at once would be.
     if (lockStage()) {

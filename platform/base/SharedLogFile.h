@@ -98,6 +98,8 @@ public:
 private:
     bool ownedHere() const;
     bool attach();
+    bool stageMade() const;
+    void useArea();
     bool holdsFileAtPath() const;
     void forget();
     void openCount();

@@ -1,10 +1,10 @@
-#include "drivers/fmr/ThisProcess.h"
+#include "platform/base/ThisProcess.h"
 
 #include <atomic>
 #include <pthread.h>
 #include <unistd.h>
 
-namespace tessaro::fmr {
+namespace tessaro::base {
 namespace {
 
 // 0 until read; a forked child starts again from 0 (its handler runs before the child
@@ -26,4 +26,4 @@ pid_t thisProcess() {
     return pid;
 }
 
-}  // namespace tessaro::fmr
+}  // namespace tessaro::base
