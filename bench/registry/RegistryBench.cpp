@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -268,6 +269,72 @@ bool readRecord(int fd, std::int64_t& record) {
     return true;
 }
 
+// This program again, run with `flag`, its descriptors moved as `dups` says (from, to) and
+// `closes` closed; -1 when it could not be started.
+pid_t spawnSelf(const char* flag, std::initializer_list<std::pair<int, int>> dups, std::initializer_list<int> closes) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (auto [from, to] : dups) posix_spawn_file_actions_adddup2(&actions, from, to);
+    for (int fd : closes) posix_spawn_file_actions_addclose(&actions, fd);
+    char self[] = "/proc/self/exe";
+    std::string text = flag;
+    char* argv[] = {self, text.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// True once each of `count` children has said it is ready on `fd`.
+bool allReady(int fd, int count) {
+    for (int n = 0; n < count; ++n) {
+        std::int64_t record = 0;
+        if (!readRecord(fd, record) || record != kWatcherReady) return false;
+    }
+    return true;
+}
+
+// The wake latencies of a fan-out: every woken child is one sample; an iteration lasts
+// until the slowest one; the call that woke them is timed on its own.
+struct FanOutSamples {
+    std::vector<double> allMs, firstMs, callMs;
+
+    // Reads one latency of each of `count` children; false (and the benchmark skipped)
+    // when one does not come within 5 s.
+    bool take(benchmark::State& state, int fd, int count, const char* missing) {
+        std::int64_t slowest = 0, fastest = std::numeric_limits<std::int64_t>::max();
+        for (int n = 0; n < count; ++n) {
+            std::int64_t latency = 0;
+            if (!readRecord(fd, latency)) {
+                state.SkipWithError(missing);
+                return false;
+            }
+            slowest = std::max(slowest, latency);
+            fastest = std::min(fastest, latency);
+            allMs.push_back(static_cast<double>(latency) / 1e6);
+        }
+        state.SetIterationTime(static_cast<double>(slowest) / 1e9);
+        firstMs.push_back(static_cast<double>(fastest) / 1e6);
+        return true;
+    }
+
+    void report(benchmark::State& state) {
+        if (allMs.empty()) return;
+        auto median = [](std::vector<double>& v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        state.counters["median_ms"] = median(allMs);
+        state.counters["p99_ms"] = allMs[std::min(allMs.size() - 1, allMs.size() * 99 / 100)];
+        state.counters["max_ms"] = allMs.back();
+        // How long the first child of each wake waited: what the others add is the
+        // fan-out itself.
+        if (!firstMs.empty()) state.counters["first_median_ms"] = median(firstMs);
+        // The call itself, waking every child included.
+        if (!callMs.empty()) state.counters["write_median_ms"] = median(callMs);
+    }
+};
+
 // This process writes; every watcher's callback is one sample. The figure is the median of
 // all samples; an iteration lasts until the slowest watcher has its callback.
 void BM_WriteToCallbackFanOut(benchmark::State& state) {
@@ -276,31 +343,17 @@ void BM_WriteToCallbackFanOut(benchmark::State& state) {
     int toWatchers[2], fromWatchers[2];
     if (::pipe(toWatchers) != 0 || ::pipe(fromWatchers) != 0) return;
     std::vector<pid_t> pids;
-    for (int n = 0; n < watchers; ++n) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toWatchers[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromWatchers[1], 1);
-        posix_spawn_file_actions_addclose(&actions, toWatchers[1]);
-        posix_spawn_file_actions_addclose(&actions, fromWatchers[0]);
-        char self[] = "/proc/self/exe";
-        char flag[] = "--watcher";
-        char* argv[] = {self, flag, nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) == 0) pids.push_back(pid);
-        posix_spawn_file_actions_destroy(&actions);
-    }
+    for (int n = 0; n < watchers; ++n)
+        if (pid_t pid = spawnSelf("--watcher", {{toWatchers[0], 0}, {fromWatchers[1], 1}}, {toWatchers[1], fromWatchers[0]});
+            pid > 0)
+            pids.push_back(pid);
     ::close(toWatchers[0]);
     ::close(fromWatchers[1]);
 
-    bool ok = static_cast<int>(pids.size()) == watchers;
-    for (int n = 0; ok && n < watchers; ++n) {
-        std::int64_t record = 0;
-        ok = readRecord(fromWatchers[0], record) && record == kWatcherReady;
-    }
+    bool ok = static_cast<int>(pids.size()) == watchers && allReady(fromWatchers[0], watchers);
     if (!ok) state.SkipWithError("a watcher did not start");
 
-    std::vector<double> samplesMs, firstMs, writeMs;
+    FanOutSamples samples;
     std::int64_t i = 0;
     for (auto _ : state) {
         if (!ok) break;
@@ -310,42 +363,17 @@ void BM_WriteToCallbackFanOut(benchmark::State& state) {
             state.SkipWithError("set failed");
             break;
         }
-        writeMs.push_back(static_cast<double>(monotonicNs() - sent) / 1e6);
-        std::int64_t slowest = 0, fastest = std::numeric_limits<std::int64_t>::max();
-        for (int n = 0; n < watchers; ++n) {
-            std::int64_t latency = 0;
-            if (!readRecord(fromWatchers[0], latency)) {
-                state.SkipWithError("no callback within 5 s");
-                ok = false;
-                break;
-            }
-            slowest = std::max(slowest, latency);
-            fastest = std::min(fastest, latency);
-            samplesMs.push_back(static_cast<double>(latency) / 1e6);
-        }
-        state.SetIterationTime(static_cast<double>(slowest) / 1e9);
-        if (ok) firstMs.push_back(static_cast<double>(fastest) / 1e6);
+        samples.callMs.push_back(static_cast<double>(monotonicNs() - sent) / 1e6);
+        ok = samples.take(state, fromWatchers[0], watchers, "no callback within 5 s");
     }
     ::close(toWatchers[1]);
     for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
     ::close(fromWatchers[0]);
     const double watchersUs = childrenCpuUs() - childrenUsBefore;
 
-    if (!samplesMs.empty()) {
-        std::sort(samplesMs.begin(), samplesMs.end());
-        state.counters["median_ms"] = samplesMs[samplesMs.size() / 2];
-        state.counters["p99_ms"] = samplesMs[std::min(samplesMs.size() - 1, samplesMs.size() * 99 / 100)];
-        state.counters["max_ms"] = samplesMs.back();
-        // How long the first watcher of each write waited: what the others add is the
-        // fan-out itself.
-        std::sort(firstMs.begin(), firstMs.end());
-        if (!firstMs.empty()) state.counters["first_median_ms"] = firstMs[firstMs.size() / 2];
-        // The write itself, waking every watcher included.
-        std::sort(writeMs.begin(), writeMs.end());
-        state.counters["write_median_ms"] = writeMs[writeMs.size() / 2];
-        // Everything the watchers used, their start included, per callback.
-        state.counters["watcher_cpu_us"] = watchersUs / static_cast<double>(samplesMs.size());
-    }
+    samples.report(state);
+    // Everything the watchers used, their start included, per callback.
+    if (!samples.allMs.empty()) state.counters["watcher_cpu_us"] = watchersUs / static_cast<double>(samples.allMs.size());
 }
 BENCHMARK(BM_WriteToCallbackFanOut)->Arg(1)->Arg(8)->Arg(16)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -400,51 +428,25 @@ void BM_FanOutFloor(benchmark::State& state) {
     }
     auto* shared = static_cast<FloorWord*>(mapped);
     std::vector<pid_t> pids;
-    for (int n = 0; n < sleepers; ++n) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, memory, kFloorFd);
-        posix_spawn_file_actions_adddup2(&actions, fromSleepers[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fromSleepers[0]);
-        char self[] = "/proc/self/exe";
-        char flag[] = "--sleeper";
-        char* argv[] = {self, flag, nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) == 0) pids.push_back(pid);
-        posix_spawn_file_actions_destroy(&actions);
-    }
+    for (int n = 0; n < sleepers; ++n)
+        if (pid_t pid = spawnSelf("--sleeper", {{memory, kFloorFd}, {fromSleepers[1], 1}}, {fromSleepers[0]}); pid > 0)
+            pids.push_back(pid);
     ::close(fromSleepers[1]);
     ::close(memory);
 
-    bool ok = static_cast<int>(pids.size()) == sleepers;
-    for (int n = 0; ok && n < sleepers; ++n) {
-        std::int64_t record = 0;
-        ok = readRecord(fromSleepers[0], record) && record == kWatcherReady;
-    }
+    bool ok = static_cast<int>(pids.size()) == sleepers && allReady(fromSleepers[0], sleepers);
     if (!ok) state.SkipWithError("a sleeper did not start");
 
-    std::vector<double> samplesMs, firstMs, wakeMs;
+    FanOutSamples samples;
     for (auto _ : state) {
         if (!ok) break;
         const std::int64_t sent = monotonicNs();
         shared->sentNs.store(sent);
         shared->word.fetch_add(1);
         futex(shared->word, FUTEX_WAKE, std::numeric_limits<int>::max());
-        wakeMs.push_back(static_cast<double>(monotonicNs() - sent) / 1e6);
-        std::int64_t slowest = 0, fastest = std::numeric_limits<std::int64_t>::max();
-        for (int n = 0; n < sleepers; ++n) {
-            std::int64_t latency = 0;
-            if (!readRecord(fromSleepers[0], latency)) {
-                state.SkipWithError("a sleeper did not wake within 5 s");
-                ok = false;
-                break;
-            }
-            slowest = std::max(slowest, latency);
-            fastest = std::min(fastest, latency);
-            samplesMs.push_back(static_cast<double>(latency) / 1e6);
-        }
-        state.SetIterationTime(static_cast<double>(slowest) / 1e9);
-        if (ok) firstMs.push_back(static_cast<double>(fastest) / 1e6);
+        // The wake call itself: the waker wakes the sleepers one after another.
+        samples.callMs.push_back(static_cast<double>(monotonicNs() - sent) / 1e6);
+        ok = samples.take(state, fromSleepers[0], sleepers, "a sleeper did not wake within 5 s");
     }
     shared->stop.store(1);
     shared->word.fetch_add(1);
@@ -453,16 +455,7 @@ void BM_FanOutFloor(benchmark::State& state) {
     ::close(fromSleepers[0]);
     ::munmap(mapped, sizeof(FloorWord));
 
-    if (!samplesMs.empty()) {
-        std::sort(samplesMs.begin(), samplesMs.end());
-        state.counters["median_ms"] = samplesMs[samplesMs.size() / 2];
-        state.counters["p99_ms"] = samplesMs[std::min(samplesMs.size() - 1, samplesMs.size() * 99 / 100)];
-        std::sort(firstMs.begin(), firstMs.end());
-        if (!firstMs.empty()) state.counters["first_median_ms"] = firstMs[firstMs.size() / 2];
-        // The wake call itself: the waker wakes the sleepers one after another.
-        std::sort(wakeMs.begin(), wakeMs.end());
-        state.counters["write_median_ms"] = wakeMs[wakeMs.size() / 2];
-    }
+    samples.report(state);
 }
 BENCHMARK(BM_FanOutFloor)->Arg(1)->Arg(16)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

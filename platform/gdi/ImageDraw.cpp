@@ -49,39 +49,35 @@ __attribute__((target("avx2"))) inline __m256i alphaOfAvx2(__m256i v16) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v16, 0xFF), 0xFF);
 }
 
-__attribute__((target("avx2"))) inline int blendStraightRowAvx2(std::uint32_t* d, const std::uint32_t* src, int n,
-                                                         std::uint32_t alphaBits) {
+// Eight pixels of straight alpha over eight old ones; a pixel of alpha 0 keeps the old.
+__attribute__((target("avx2"))) inline __m256i blendStraight8Avx2(__m256i v, __m256i old, __m256i keep) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaLane = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i s = _mm256_or_si256(v, alphaLane);
+    const __m256i lo = blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(old, zero),
+                                   alphaOfAvx2(_mm256_unpacklo_epi8(v, zero)));
+    const __m256i hi = blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(old, zero),
+                                   alphaOfAvx2(_mm256_unpackhi_epi8(v, zero)));
+    const __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep);
+    const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaLane), zero);
+    return _mm256_or_si256(_mm256_and_si256(clear, old), _mm256_andnot_si256(clear, out));
+}
+
+__attribute__((target("avx2"))) inline int blendStraightRowAvx2(std::uint32_t* d, const std::uint32_t* src, int n,
+                                                         std::uint32_t alphaBits) {
     const __m256i keep = _mm256_set1_epi32(static_cast<int>(alphaBits | 0x00FFFFFFu));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i s = _mm256_or_si256(v, alphaLane);
-        const __m256i lo = blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(old, zero),
-                                       alphaOfAvx2(_mm256_unpacklo_epi8(v, zero)));
-        const __m256i hi = blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(old, zero),
-                                       alphaOfAvx2(_mm256_unpackhi_epi8(v, zero)));
-        __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep);
-        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaLane), zero);
-        out = _mm256_or_si256(_mm256_and_si256(clear, old), _mm256_andnot_si256(clear, out));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), blendStraight8Avx2(v, old, keep));
     }
     if (i < n) {
         // Lanes past the row read as transparent and are not stored.
         const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         const __m256i v = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), inRow);
         const __m256i old = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), inRow);
-        const __m256i s = _mm256_or_si256(v, alphaLane);
-        const __m256i lo = blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(old, zero),
-                                       alphaOfAvx2(_mm256_unpacklo_epi8(v, zero)));
-        const __m256i hi = blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(old, zero),
-                                       alphaOfAvx2(_mm256_unpackhi_epi8(v, zero)));
-        __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep);
-        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaLane), zero);
-        out = _mm256_or_si256(_mm256_and_si256(clear, old), _mm256_andnot_si256(clear, out));
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), inRow, out);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), inRow, blendStraight8Avx2(v, old, keep));
         i = n;
     }
     return i;
